@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Peak envelope follower: tracks the magnitude of its input with separate attack and release
+// smoothing and an optional hold after the last rise. Times count samples of its own sampleRate.
+// Plain numeric state, advanced one sample at a time; copyable as a value.
+class envFollower
+{
+public:
+  // Re-times the follower and clears the envelope and hold count. The leading integer is part of
+  // the call's signature only and has no effect. Owner's thread (the plug-in does not call it).
+  virtual void init(int, double attackMs, double releaseMs, double holdMs, double sampleRate);
+
+  // One envelope step on x; returns the new envelope. Audio thread.
+  virtual double process(double x);
+
+  double attackCoef = 0.9793314582608171;  // 5 ms at 44 100 Hz
+  double releaseCoef = 0.9979136668688285; // 50 ms at 44 100 Hz
+  double envelope = 0.0;
+  double sampleRate = 44100.0;
+  std::int32_t holdCounter = 0;
+  std::int32_t holdSamples = 0;
+
+protected:
+  // ms / 1000 * rate truncated toward zero. Lengths beyond the int range saturate and a NaN gives
+  // no hold, so that no argument makes the conversion undefined.
+  static std::int32_t holdLength(double ms, double rate);
+};
+
+inline double envFollower::process(double x)
+{
+  const double a = std::fabs(x);
+  if (a > envelope) // a NaN is never a rise
+  {
+    envelope = (envelope - a) * attackCoef + a;
+    holdCounter = 0;
+  }
+  else if (holdCounter < holdSamples)
+  {
+    ++holdCounter;
+  }
+  else
+  {
+    envelope = (envelope - a) * releaseCoef + a;
+  }
+  return envelope;
+}
+
+inline std::int32_t envFollower::holdLength(double ms, double rate)
+{
+  using limits = std::numeric_limits<std::int32_t>;
+  const double samples = ms / 1000.0 * rate;
+  if (std::isnan(samples))
+    return 0;
+  if (samples >= static_cast<double>(limits::max()))
+    return limits::max();
+  if (samples <= static_cast<double>(limits::min()))
+    return limits::min();
+  return static_cast<std::int32_t>(samples);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "IPlugConstants.h"
+
+namespace iplug
+{
+
+// Main thread. Identifies a host by its application name: the name is lower-cased and the
+// framework's keywords are tested in their fixed order for an occurrence anywhere in it; the
+// first one found decides. Gives kHostUnknown (0) when none occurs or the name is null.
+EHost LookUpHost(const char* hostName);
+
+} // namespace iplug

@@ -46,15 +46,19 @@ TEST(saturate, ZeroIsExactAndSmallSignalsGainOnePointZeroOne)
     EXPECT_NEAR(saturate(u) / u, 1.01, 1e-5) << "u " << u;
 }
 
+// The curve without its tangent term.
+double polynomialPart(double x)
+{
+  return x + 0.006 * x * x - 0.003 * x * x * x * x;
+}
+
 TEST(saturate, TangentTermRepeatsWithPeriodPi)
 {
-  // Only the tangent term is periodic; the polynomial difference is exact to compute.
   for (double u : {0.3, 1.2, -0.7})
   {
     const double v = u + 3.141592653589793;
-    const double poly = [](double x) { return x + 0.006 * x * x - 0.003 * x * x * x * x; }(v) -
-                        [](double x) { return x + 0.006 * x * x - 0.003 * x * x * x * x; }(u);
-    EXPECT_NEAR(saturate(v) - saturate(u), poly, 1e-9) << "u " << u;
+    EXPECT_NEAR(saturate(v) - saturate(u), polynomialPart(v) - polynomialPart(u), 1e-9)
+        << "u " << u;
   }
 }
 

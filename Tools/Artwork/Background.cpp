@@ -111,7 +111,7 @@ void Label(cairo_t* cr, const char* text, double x, double y, Align align, doubl
 void PrintKnobScale(cairo_t* cr, const KnobScale& scale)
 {
   const Point c = KnobCentre(scale.knob);
-  const double arcR = 38.5;
+  const double arcR = 37.5;
 
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
   cairo_set_line_width(cr, 0.8);
@@ -137,7 +137,7 @@ void PrintKnobScale(cairo_t* cr, const KnobScale& scale)
     // Numbers sit on a circle; the horizontal extent of the text pushes them out a little more
     // at the sides, where the text's width lies along the radius.
     const double w = TextWidth(cr, m.label);
-    const double r = arcR + 12.0 + std::fabs(std::sin(a)) * (w / 2.0 - 2.0);
+    const double r = arcR + 11.5 + std::fabs(std::sin(a)) * (w / 2.0 - 2.0);
     const Point t = Polar(c, a, r);
     Label(cr, m.label, t.x, t.y + cap / 2.0, Align::Centre, 0.0, kInk);
   }

@@ -12,8 +12,8 @@ namespace
 {
 
 constexpr Point kC{kKnobFrame.w / 2.0, kKnobFrame.h / 2.0};
-constexpr double kSkirtR = 33.0;
-constexpr double kCapR = 25.5;
+constexpr double kSkirtR = 32.5;
+constexpr double kCapR = 25.0;
 constexpr int kFlutes = 40;
 // Direction the light comes from, as a knob angle (above-left).
 constexpr double kLightAngle = -kPi / 4;
@@ -173,7 +173,7 @@ void Pointer(cairo_t* cr, double angle)
 void PaintKnob(cairo_t* cr, int frame, int scale)
 {
   const double angle = KnobAngle(FrameValue(frame, kKnobFrames));
-  CircleShadow(cr, {kC.x + 1.8, kC.y + 3.0}, kSkirtR, 5.5, 0.75);
+  CircleShadow(cr, {kC.x + 1.8, kC.y + 3.0}, kSkirtR, 4.5, 0.75);
   Skirt(cr, angle);
   Cap(cr, scale);
   Pointer(cr, angle);

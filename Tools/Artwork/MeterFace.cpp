@@ -98,7 +98,7 @@ void Legends(cairo_t* cr, const Inks& k, bool lit)
   {
     // Quietly printed, readable only once the lamp is off.
     SetFont(cr, Weight::Bold, 8.0);
-    SetColour(cr, Hex(0x8a2a1c), 0.85);
+    SetColour(cr, Hex(0x7a2a1c), 0.85);
     ShowText(cr, "BYPASSED", kP.x, 112, Align::Centre, 2.4);
   }
 }

@@ -70,7 +70,7 @@ bool CheckImages(const std::string& dir, int scale)
 }
 
 bool WritePreview(const std::string& dir, int scale, const PanelState& state,
-                  const std::string& out)
+                  const PreviewView& view, const std::string& out)
 {
   std::map<std::string, cairo_surface_t*> img;
   std::map<std::string, const ImageSpec*> spec;
@@ -118,7 +118,19 @@ bool WritePreview(const std::string& dir, int scale, const PanelState& state,
   cairo_fill(cr);
 
   cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(panel, out.c_str()) == CAIRO_STATUS_SUCCESS;
+
+  const int m = view.magnify < 1 ? 1 : view.magnify;
+  const int ow = int(view.w * scale) * m;
+  const int oh = int(view.h * scale) * m;
+  cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ow, oh);
+  cairo_t* sc = cairo_create(shot);
+  cairo_scale(sc, m, m);
+  cairo_set_source_surface(sc, panel, -view.x * scale, -view.y * scale);
+  cairo_pattern_set_filter(cairo_get_source(sc), CAIRO_FILTER_NEAREST);
+  cairo_paint(sc);
+  cairo_destroy(sc);
+  const bool ok = cairo_surface_write_to_png(shot, out.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(shot);
   cairo_surface_destroy(panel);
   for (auto& [name, loaded] : img)
     cairo_surface_destroy(loaded);

@@ -19,12 +19,20 @@ struct PanelState
   bool oversampling = false;
 };
 
+// Part of the composite to write, in points, and a whole-number pixel magnification for
+// inspecting small lettering (nearest neighbour, so the real pixels stay visible).
+struct PreviewView
+{
+  double x = 0, y = 0, w = kPanel.w, h = kPanel.h;
+  int magnify = 1;
+};
+
 // Checks that each image in dir at `scale` has the width of one frame and the height of all its
 // frames, exactly; prints each failure and returns false if there is one.
 bool CheckImages(const std::string& dir, int scale);
 
 // Composes the panel at `scale` from the images in dir and writes it to out.
 bool WritePreview(const std::string& dir, int scale, const PanelState& state,
-                  const std::string& out);
+                  const PreviewView& view, const std::string& out);
 
 } // namespace artwork

@@ -4,7 +4,7 @@
 //   tovrel_artwork [--font-dir DIR] --out DIR
 //   tovrel_artwork --check DIR
 //   tovrel_artwork --preview OUT.png --from DIR [--scale S] [--bypassed] [--needle V]
-//                  [--knobs V] [--sidechain] [--oversampling]
+//                  [--knobs V] [--sidechain] [--oversampling] [--crop X,Y,W,H] [--magnify M]
 
 #include "Artwork.h"
 #include "Canvas.h"
@@ -26,7 +26,8 @@ int Usage()
   std::fprintf(stderr, "usage: tovrel_artwork [--font-dir DIR] --out DIR\n"
                        "       tovrel_artwork --check DIR\n"
                        "       tovrel_artwork --preview OUT.png --from DIR [--scale S] "
-                       "[--bypassed] [--needle V] [--knobs V] [--sidechain] [--oversampling]\n");
+                       "[--bypassed] [--needle V] [--knobs V] [--sidechain] [--oversampling] "
+                       "[--crop X,Y,W,H] [--magnify M]\n");
   return 2;
 }
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
   std::string out, fontDir, check, preview, from;
   int scale = 1;
   artwork::PanelState state;
+  artwork::PreviewView view;
   for (size_t i = 0; i < args.size(); ++i)
   {
     const std::string& a = args[i];
@@ -83,6 +85,14 @@ int main(int argc, char** argv)
       state.needle = std::atof(args[++i].c_str());
     else if (a == "--knobs" && hasValue)
       state.knobs.fill(std::atof(args[++i].c_str()));
+    else if (a == "--crop" && hasValue)
+    {
+      if (std::sscanf(args[++i].c_str(), "%lf,%lf,%lf,%lf", &view.x, &view.y, &view.w, &view.h) !=
+          4)
+        return Usage();
+    }
+    else if (a == "--magnify" && hasValue)
+      view.magnify = std::atoi(args[++i].c_str());
     else if (a == "--bypassed")
       state.processing = false;
     else if (a == "--sidechain")
@@ -104,7 +114,8 @@ int main(int argc, char** argv)
   {
     if (from.empty() || (scale != 1 && scale != 2))
       return Usage();
-    return artwork::CheckImages(from, scale) && artwork::WritePreview(from, scale, state, preview)
+    return artwork::CheckImages(from, scale) &&
+                   artwork::WritePreview(from, scale, state, view, preview)
                ? 0
                : 1;
   }

@@ -155,6 +155,20 @@ void PrintKnobScale(cairo_t* cr, const KnobScale& scale)
 void ToggleMount(cairo_t* cr, Point at, const char* title, const char* left, const char* right)
 {
   Recess(cr, at.x, at.y, kToggleFrame.w, kToggleFrame.h, 6, 1.8);
+  // A satin mounting plate inside the recess, so the lever's shadow has something to fall on.
+  const double in = 2.5;
+  RoundedRect(cr, at.x + in, at.y + in, kToggleFrame.w - 2 * in, kToggleFrame.h - 2 * in, 4);
+  cairo_pattern_t* plate = cairo_pattern_create_linear(0, at.y, 0, at.y + kToggleFrame.h);
+  AddStop(plate, 0.0, Hex(0x3b3d42));
+  AddStop(plate, 1.0, Hex(0x232427));
+  cairo_set_source(cr, plate);
+  cairo_fill(cr);
+  cairo_pattern_destroy(plate);
+  RoundedRect(cr, at.x + in + 0.5, at.y + in + 0.5, kToggleFrame.w - 2 * in - 1,
+              kToggleFrame.h - 2 * in - 1, 3.5);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.09);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
   const double cx = at.x + kToggleFrame.w / 2.0;
   SetFont(cr, Weight::Medium, 7.2);
   Label(cr, left, cx - 19, at.y - 6, Align::Centre, 1.0, kInkDim);

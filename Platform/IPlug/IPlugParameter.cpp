@@ -31,14 +31,14 @@ double Clamp01(double normalized)
 }
 
 // The number of decimals of the step: the smallest n in 0..5 that makes step * 10^n whole
-// (within rounding of the binary fraction), else 6.
+// (within the rounding error of a binary fraction, relative to the value), else 6.
 int PrecisionOfStep(double step)
 {
   static const double kPowersOfTen[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
   for (int n = 0; n <= 5; ++n)
   {
     const double scaled = std::fabs(step) * kPowersOfTen[n];
-    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, scaled))
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * scaled)
       return n;
   }
   return 6;
@@ -139,12 +139,12 @@ double IParam::FromNormalized(double normalized) const
 
 int IParam::GetStepCount() const
 {
-  if (!GetStepped() || !(mStep > 0.0))
+  if (mType == kTypeDouble)
     return 0;
-  const double steps = std::floor(GetRange() / mStep + 1e-9);
-  if (!(steps > 0.0))
+  const double range = std::floor(GetRange());
+  if (!(range > 0.0))
     return 0;
-  return steps >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(steps);
+  return range >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(range);
 }
 
 const char* IParam::GetDisplayText(double value) const

@@ -141,8 +141,8 @@ public:
   EParamType Type() const { return mType; }
   EParamUnit Unit() const { return mUnit; }
 
-  // Any thread. Number of steps a host offers: 0 for a continuous parameter, else the whole
-  // number of steps across the range.
+  // Any thread. Number of steps a host offers: 0 for a continuous parameter (one made by
+  // InitDouble), else the whole part of the range (integer and uninitialised parameters).
   int GetStepCount() const;
 
   // Main thread (the texts are fixed once initialised). Fields of 32 bytes, at most 31 chars.

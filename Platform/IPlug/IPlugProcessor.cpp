@@ -65,9 +65,6 @@ IPlugProcessor::IPlugProcessor(const Config& config, int maxLatency)
     const int nSlots = route == kInput ? totalNInChans : totalNOutChans;
     mChannelData[route].resize(static_cast<size_t>(nSlots));
     mBlockPointers[route].resize(static_cast<size_t>(nSlots), nullptr);
-    for (int i = 0; i < nSlots; ++i)
-      mChannelData[route][static_cast<size_t>(i)].mLabel.SetFormatted(
-          0, "%s %d", route == kInput ? "Input" : "Output", i + 1);
   }
   mPassInputs.resize(static_cast<size_t>(totalNOutChans), nullptr);
   mPassOutputs.resize(static_cast<size_t>(totalNOutChans), nullptr);

@@ -98,6 +98,51 @@ constexpr double kPivotCoverRadius = 19.0;
 // The corner kept clear for the resize handle.
 constexpr double kResizeCorner = 20.0;
 
+// Controls may not overlap one another, except the needle over the meter face, and all of
+// them must stay on the panel and off the resize corner.
+struct Rect
+{
+  double x0, y0, x1, y1;
+};
+
+constexpr Rect RectOf(Point at, Size frame)
+{
+  return {at.x, at.y, at.x + frame.w, at.y + frame.h};
+}
+
+constexpr bool Overlap(Rect a, Rect b)
+{
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+constexpr bool Inside(Rect inner, Rect outer)
+{
+  return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 &&
+         inner.y1 <= outer.y1;
+}
+
+constexpr bool LayoutFits()
+{
+  std::array<Rect, 4 + kKnobs.size()> controls{
+      RectOf(kMeterAt, kMeterFrame), RectOf(kOversamplingAt, kOversamplingFrame),
+      RectOf(kSidechainAt, kToggleFrame), RectOf(kBypassAt, kToggleFrame)};
+  for (size_t k = 0; k < kKnobs.size(); ++k)
+    controls[4 + k] = RectOf(KnobAt(kKnobs[k]), kKnobFrame);
+  const Rect panel{0, 0, double(kPanel.w), double(kPanel.h)};
+  const Rect corner{kPanel.w - kResizeCorner, kPanel.h - kResizeCorner, double(kPanel.w),
+                    double(kPanel.h)};
+  for (size_t i = 0; i < controls.size(); ++i)
+  {
+    if (!Inside(controls[i], panel) || Overlap(controls[i], corner))
+      return false;
+    for (size_t j = i + 1; j < controls.size(); ++j)
+      if (Overlap(controls[i], controls[j]))
+        return false;
+  }
+  return Inside(RectOf(kNeedleAt, kNeedleFrame), RectOf(kMeterAt, kMeterFrame));
+}
+static_assert(LayoutFits(), "controls overlap, leave the panel or cover the resize corner");
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double Radians(double deg)
 {

@@ -124,9 +124,11 @@ private:
   std::vector<IBusInfo> mBuses[2];
 };
 
-// One channel slot of the processor. mData is the pointer ProcessBlock gets: the host's channel
-// while connected, otherwise mScratchBuf, which then reads as silence. In 32-bit processing
-// the slot's own buffer holds the converted samples and mHostFloat the host's channel.
+// One channel slot of the processor (IPlugProcessor owns them; audio thread, or main thread
+// while no block runs). mData is where the slot's channel starts: the attached host channel
+// (64-bit) or the slot's own buffer, which stands in for a missing channel and reads as silence
+// on the input side. In 32-bit processing the own buffer holds the converted samples and
+// mHostFloat the host's channel.
 struct IChannelData
 {
   bool mConnected = false;

@@ -22,7 +22,7 @@ void PaintOversampling(cairo_t* cr, int frame, int scale);
 void PaintMeterFace(cairo_t* cr, int frame, int scale);
 void PaintNeedle(cairo_t* cr, int frame, int scale);
 
-struct ImageSpec
+struct ImageInfo
 {
   const char* name; // the file name at scale 1
   Size frame;       // points
@@ -30,9 +30,9 @@ struct ImageSpec
   FramePainter paint;
 };
 
-const std::vector<ImageSpec>& Images();
+const std::vector<ImageInfo>& Images();
 
 // "KNOB.png" at scale 1, "KNOB@2x.png" at scale 2.
-std::string FileName(const ImageSpec& spec, int scale);
+std::string FileName(const ImageInfo& info, int scale);
 
 } // namespace artwork

@@ -5,9 +5,9 @@
 namespace artwork
 {
 
-const std::vector<ImageSpec>& Images()
+const std::vector<ImageInfo>& Images()
 {
-  static const std::vector<ImageSpec> images{
+  static const std::vector<ImageInfo> images{
       {"BG.png", kPanel, 1, PaintBackground},
       {"KNOB.png", kKnobFrame, kKnobFrames, PaintKnob},
       {"SW.png", kToggleFrame, 2, PaintToggle},
@@ -18,9 +18,9 @@ const std::vector<ImageSpec>& Images()
   return images;
 }
 
-std::string FileName(const ImageSpec& spec, int scale)
+std::string FileName(const ImageInfo& info, int scale)
 {
-  const std::string name = spec.name;
+  const std::string name = info.name;
   if (scale == 1)
     return name;
   const auto dot = name.rfind('.');

@@ -12,9 +12,9 @@ namespace artwork
 namespace
 {
 
-cairo_surface_t* Load(const std::string& dir, const ImageSpec& spec, int scale)
+cairo_surface_t* Load(const std::string& dir, const ImageInfo& info, int scale)
 {
-  const std::string path = dir + "/" + FileName(spec, scale);
+  const std::string path = dir + "/" + FileName(info, scale);
   cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
   {
@@ -27,12 +27,12 @@ cairo_surface_t* Load(const std::string& dir, const ImageSpec& spec, int scale)
 
 // Draws frame `frame` of an image with its top-left corner at `at` (points), as a bitmap
 // control does: one band of the strip, unscaled, in device pixels.
-void Place(cairo_t* cr, cairo_surface_t* img, const ImageSpec& spec, int frame, Point at, int scale)
+void Place(cairo_t* cr, cairo_surface_t* img, const ImageInfo& info, int frame, Point at, int scale)
 {
   const double x = at.x * scale;
   const double y = at.y * scale;
-  const double fw = double(spec.frame.w * scale);
-  const double fh = double(spec.frame.h * scale);
+  const double fw = double(info.frame.w * scale);
+  const double fh = double(info.frame.h * scale);
   cairo_save(cr);
   cairo_rectangle(cr, x, y, fw, fh);
   cairo_clip(cr);
@@ -46,9 +46,9 @@ void Place(cairo_t* cr, cairo_surface_t* img, const ImageSpec& spec, int frame, 
 bool CheckImages(const std::string& dir, int scale)
 {
   bool ok = true;
-  for (const auto& spec : Images())
+  for (const auto& info : Images())
   {
-    cairo_surface_t* s = Load(dir, spec, scale);
+    cairo_surface_t* s = Load(dir, info, scale);
     if (!s)
     {
       ok = false;
@@ -56,12 +56,12 @@ bool CheckImages(const std::string& dir, int scale)
     }
     const int w = cairo_image_surface_get_width(s);
     const int h = cairo_image_surface_get_height(s);
-    const int fw = spec.frame.w * scale;
-    const int fh = spec.frame.h * scale;
-    if (w != fw || h != fh * spec.frames)
+    const int fw = info.frame.w * scale;
+    const int fh = info.frame.h * scale;
+    if (w != fw || h != fh * info.frames)
     {
       std::fprintf(stderr, "tovrel_artwork: %s is %d x %d, expected %d x %d (%d frames of %d)\n",
-                   FileName(spec, scale).c_str(), w, h, fw, fh * spec.frames, spec.frames, fh);
+                   FileName(info, scale).c_str(), w, h, fw, fh * info.frames, info.frames, fh);
       ok = false;
     }
     cairo_surface_destroy(s);
@@ -73,7 +73,7 @@ bool WritePreview(const std::string& dir, int scale, const PanelState& state,
                   const PreviewView& view, const std::string& out)
 {
   std::map<std::string, cairo_surface_t*> img;
-  std::map<std::string, const ImageSpec*> spec;
+  std::map<std::string, const ImageInfo*> info;
   for (const auto& s : Images())
   {
     cairo_surface_t* surface = Load(dir, s, scale);
@@ -84,7 +84,7 @@ bool WritePreview(const std::string& dir, int scale, const PanelState& state,
       return false;
     }
     img[s.name] = surface;
-    spec[s.name] = &s;
+    info[s.name] = &s;
   }
 
   cairo_surface_t* panel =
@@ -92,7 +92,7 @@ bool WritePreview(const std::string& dir, int scale, const PanelState& state,
   cairo_t* cr = cairo_create(panel);
   auto place = [&](const char* name, double v, Point at)
   {
-    const ImageSpec& s = *spec[name];
+    const ImageInfo& s = *info[name];
     Place(cr, img[name], s, FrameFor(v, s.frames), at, scale);
   };
 

@@ -33,14 +33,14 @@ int Usage()
 
 int WriteAll(const std::string& dir)
 {
-  for (const auto& spec : artwork::Images())
+  for (const auto& info : artwork::Images())
   {
     for (int scale : kScales)
     {
-      artwork::Canvas canvas(spec.frame.w, spec.frame.h * spec.frames, scale);
-      artwork::DrawStrip(canvas, spec.frame.w, spec.frame.h, spec.frames,
-                         [&](cairo_t* cr, int frame) { spec.paint(cr, frame, scale); });
-      const std::string path = dir + "/" + artwork::FileName(spec, scale);
+      artwork::Canvas canvas(info.frame.w, info.frame.h * info.frames, scale);
+      artwork::DrawStrip(canvas, info.frame.w, info.frame.h, info.frames,
+                         [&](cairo_t* cr, int frame) { info.paint(cr, frame, scale); });
+      const std::string path = dir + "/" + artwork::FileName(info, scale);
       if (!canvas.WritePng(path))
       {
         std::fprintf(stderr, "tovrel_artwork: cannot write %s\n", path.c_str());

@@ -15,12 +15,9 @@ IGEditorDelegate::IGEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
 
 IGEditorDelegate::~IGEditorDelegate()
 {
-  // The controls point back at this delegate, so the context goes while it is still whole.
-  if (mGraphics)
-  {
-    mGraphics->CloseWindow();
-    mGraphics.reset();
-  }
+  // The controls point back at this delegate, so the context goes while it is still whole;
+  // through CloseWindow, so that a window that calls back into it while closing is guarded.
+  CloseWindow();
 }
 
 IGraphics* IGEditorDelegate::CreateGraphics()

@@ -18,6 +18,7 @@ public:
   IBitmapControl(float x, float y, const IBitmap& bitmap, int paramIdx = kNoParameter,
                  EBlend blend = EBlend::Default);
 
+  // Main thread, while the context draws.
   void Draw(IGraphics& g) override;
   // Main thread (framework hook): reloads the image for a new screen density.
   void OnRescale() override;

@@ -67,6 +67,7 @@ public:
   void ShowBubble(IControl* pCaller, float x, float y, const char* str, EDirection dir,
                   IRECT minimumContentBounds);
 
+  // Main thread, while the context draws.
   void Draw(IGraphics& g) override;
 
   // Main thread. What is shown.

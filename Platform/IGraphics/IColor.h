@@ -8,7 +8,8 @@ namespace iplug
 namespace igraphics
 {
 
-// A colour with straight (not premultiplied) alpha; each channel 0 to 255.
+// A colour with straight (not premultiplied) alpha; each channel 0 to 255. A plain value, usable
+// on any thread.
 struct IColor
 {
   int A = 255;

@@ -8,8 +8,9 @@ namespace iplug
 namespace igraphics
 {
 
-// Receives a text's outlines: contours of straight and quadratic or cubic segments in editor
-// points, y growing downward. Each contour starts with MoveTo and is closed by ClosePath.
+// Receives a text's outlines (main thread, while IFont::AppendOutline runs): contours of straight
+// and quadratic or cubic segments in editor points, y growing downward. Each contour starts with
+// MoveTo and is closed by ClosePath.
 class IGlyphOutlineSink
 {
 public:

@@ -47,29 +47,31 @@ public:
 
   // --- Platform hooks (main thread) ---
 
-  // Creates the editor's window inside the host's parent window, starts the redraw timer,
-  // then lays out and opens the UI (see OnViewInitialized). Returns the platform's window.
+  // Main thread. Creates the editor's window inside the host's parent window, starts the redraw
+  // timer, then lays out and opens the UI (see OnViewInitialized). Returns the platform's window.
   virtual void* OpenWindow(void* pParent) = 0;
-  // Stops the timer and destroys the window.
+  // Main thread. Stops the timer and destroys the window.
   virtual void CloseWindow() = 0;
-  // Hides or shows the pointer; lock keeps it where it is while hidden.
+  // Main thread. Hides or shows the pointer; lock keeps it where it is while hidden.
   virtual void HideMouseCursor(bool hide = true, bool lock = true) = 0;
-  // Moves the pointer to (x, y) in editor points.
+  // Main thread. Moves the pointer to (x, y) in editor points.
   virtual void MoveMouseCursor(float x, float y) = 0;
-  // Sets the pointer's shape over the editor; returns the shape it had.
+  // Main thread. Sets the pointer's shape over the editor; returns the shape it had.
   virtual ECursor SetMouseCursor(ECursor cursorType = ECursor::ARROW);
-  // Makes the window match WindowWidth() x WindowHeight(); parentHasResized tells whether the
-  // host has resized its view for it.
+  // Main thread. Makes the window match WindowWidth() x WindowHeight(); parentHasResized tells
+  // whether the host has resized its view for it.
   virtual void PlatformResize(bool parentHasResized) = 0;
-  // Whether the platform delivers several touches at once. Not on this platform.
+  // Any thread. Whether the platform delivers several touches at once. Not on this platform.
   virtual bool PlatformSupportsMultiTouch() const { return false; }
 
   // --- Drawing primitives (main thread, only while the context draws; editor points) ---
 
-  // Draws the part of the bitmap that starts at (srcX, srcY) points into bounds, unscaled in
-  // points (so at the screen's density whatever the file's), filtered well when resampled.
+  // Main thread, while drawing. Draws the part of the bitmap that starts at (srcX, srcY) points
+  // into bounds, unscaled in points (so at the screen's density whatever the file's), filtered well
+  // when resampled.
   virtual void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY,
                           const IBlend* pBlend = nullptr) = 0;
+  // Main thread, while drawing. Solid fills.
   virtual void FillRect(const IColor& color, const IRECT& bounds,
                         const IBlend* pBlend = nullptr) = 0;
   virtual void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius,
@@ -77,8 +79,8 @@ public:
   virtual void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3,
                             float y3, const IBlend* pBlend = nullptr) = 0;
 
-  // A path built step by step, then filled or stroked. Arcs take degrees, 0 at twelve o'clock,
-  // growing clockwise.
+  // Main thread, while drawing. A path built step by step, then filled or stroked. Arcs take
+  // degrees, 0 at twelve o'clock, growing clockwise.
   virtual void PathClear() = 0;
   virtual void PathMoveTo(float x, float y) = 0;
   virtual void PathLineTo(float x, float y) = 0;
@@ -90,14 +92,16 @@ public:
   virtual void PathStroke(const IColor& color, float thickness, const IBlend* pBlend = nullptr,
                           bool preserve = false) = 0;
 
-  // Text in the font registered under text.mFont, placed in bounds by the text's alignment.
+  // Main thread, while drawing. Text in the font registered under text.mFont, placed in bounds by
+  // the text's alignment.
   virtual void DrawText(const IText& text, const char* str, const IRECT& bounds,
                         const IBlend* pBlend = nullptr) = 0;
-  // The box the text takes, placed in bounds like DrawText places it (the box of an empty
-  // bounds starts at the origin); returns its width.
+  // Main thread. The box the text takes, placed in bounds like DrawText places it (the box of an
+  // empty bounds starts at the origin); returns its width.
   virtual float MeasureText(const IText& text, const char* str, IRECT& bounds) const = 0;
 
-  // Draws frame `frame` (1 to N, limited to that range) of a bitmap centred in bounds.
+  // Main thread, while drawing. Draws frame `frame` (1 to N, limited to that range) of a bitmap
+  // centred in bounds.
   void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame,
                   const IBlend* pBlend = nullptr);
 
@@ -266,18 +270,19 @@ public:
   IGEditorDelegate* GetDelegate() const { return mDelegate; }
 
 protected:
-  // A platform's OpenWindow calls this once its window and drawing surface exist: sets the
-  // screen scale, runs the delegate's layout, then OnUIOpen (controls take their parameters'
+  // Main thread. A platform's OpenWindow calls this once its window and drawing surface exist: sets
+  // the screen scale, runs the delegate's layout, then OnUIOpen (controls take their parameters'
   // values), and marks everything for drawing.
   void OnViewInitialized(float screenScale);
 
-  // Back-end hooks around drawing. BeginFrame clips to the areas and clears them; PushClip and
-  // PopClip narrow drawing to one control's rectangle.
+  // Main thread, back-end hooks around drawing. BeginFrame clips to the areas and clears them;
+  // PushClip and PopClip narrow drawing to one control's rectangle.
   virtual void BeginFrame(const IRECTList& areas) = 0;
   virtual void EndFrame() = 0;
   virtual void PushClip(const IRECT& bounds) = 0;
   virtual void PopClip() = 0;
-  // The window's pixel size has changed (a resize or a new screen scale).
+  // Main thread, back-end hook: the window's pixel size has changed (a resize or a new screen
+  // scale).
   virtual void DrawResize() = 0;
 
 private:

@@ -11,7 +11,7 @@ namespace iplug
 namespace igraphics
 {
 
-// How a drawing is composited, and with what weight (opacity, 0 to 1).
+// How a drawing is composited, and with what weight (opacity, 0 to 1). A plain value.
 struct IBlend
 {
   EBlend mMethod = EBlend::Default;
@@ -21,7 +21,7 @@ struct IBlend
 };
 
 // The mouse buttons and keyboard modifiers of a mouse event: left and right button, Shift,
-// Control, Alt.
+// Control, Alt. A plain value.
 struct IMouseMod
 {
   bool L = false;

@@ -10,7 +10,8 @@ namespace igraphics
 {
 
 // An axis-aligned rectangle in editor points: left, top, right, bottom, y growing downward.
-// A rectangle without area is empty: it contains no point and intersects nothing.
+// A rectangle without area is empty: it contains no point and intersects nothing. A plain value,
+// usable on any thread.
 struct IRECT
 {
   float L = 0.f;
@@ -102,7 +103,7 @@ struct IRECT
   }
 };
 
-// The areas to redraw on one tick.
+// The areas to redraw on one tick. Main thread.
 class IRECTList
 {
 public:

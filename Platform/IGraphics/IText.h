@@ -14,7 +14,8 @@ constexpr float DEFAULT_TEXT_SIZE = 14.f;
 constexpr const char* DEFAULT_FONT = "Roboto-Regular";
 
 // A text style: size in points (the font's em), colour, the name a font was registered under,
-// placement in the text's box and rotation in degrees (clockwise) about the box's middle.
+// placement in the text's box and rotation in degrees (clockwise) about the box's middle. A plain
+// value, usable on any thread.
 struct IText
 {
   static constexpr int kMaxFontNameLen = 64;

@@ -121,6 +121,19 @@ TEST_F(GraphicsTest, ResizeTellsTheDelegateAndPlatformAndRedrawsAll)
   EXPECT_EQ(g.NPlatformResizes(), 1);
 }
 
+TEST_F(GraphicsTest, ResizeRunsTheLayoutOnlyWhenAskedTo)
+{
+  int layouts = 0;
+  dlg.mLayoutFunc = [&](IGraphics*) { layouts++; };
+  g.AttachCornerResizer(new ProbeControl(IRECT(396, 758, 416, 778)), EUIResizerMode::Scale, false);
+  g.Resize(416, 778, 1.5f, true);
+  EXPECT_EQ(layouts, 0);
+  g.AttachCornerResizer(new ProbeControl(IRECT(396, 758, 416, 778)), EUIResizerMode::Scale, true);
+  EXPECT_TRUE(g.GetLayoutOnResize());
+  g.Resize(416, 778, 2.f, true);
+  EXPECT_EQ(layouts, 1);
+}
+
 TEST_F(GraphicsTest, ScaleLimitsFollowTheCreationScale)
 {
   IGraphicsHeadless big(dlg, 416, 778, 60, 2.f);

@@ -200,3 +200,28 @@ TEST_F(RenderTest, HeadlessRenderSavedAsPNGReadsBackTheSame)
 
   EXPECT_FALSE(g.SavePNG((temp.Path() / "no/such/folder/editor.png").string().c_str()));
 }
+
+TEST_F(RenderTest, FilledShapesCoverTheirAreaOnly)
+{
+  class Shapes : public IControl
+  {
+  public:
+    Shapes() : IControl(IRECT(0, 0, 200, 100)) {}
+    void Draw(IGraphics& g) override
+    {
+      // The resize handle's triangle: right angle in the bottom-right corner of 180..200.
+      g.FillTriangle(COLOR_BLACK, 200, 80, 200, 100, 180, 100);
+      g.FillRoundRect(IColor(255, 0, 0, 255), IRECT(10, 10, 60, 60), 10);
+      g.FillRect(IColor(128, 255, 0, 0), IRECT(100, 10, 120, 30));
+    }
+  };
+  g.AttachControl(new Shapes());
+  g.Tick();
+  cairo_surface_t* s = g.GetSurface();
+  EXPECT_EQ(PixelAt(s, 198, 98), 0xFF000000u) << "in the corner";
+  EXPECT_EQ(PixelAt(s, 182, 82), 0u) << "the other half of the square stays empty";
+  EXPECT_EQ(PixelAt(s, 35, 35), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt(s, 10, 10), 0u) << "rounded corner";
+  EXPECT_EQ(PixelAt(s, 35, 10), 0xFF0000FFu) << "straight edge";
+  EXPECT_EQ(PixelAt(s, 110, 20), 0x80800000u) << "half-transparent red, premultiplied";
+}

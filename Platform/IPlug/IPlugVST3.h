@@ -128,7 +128,7 @@ public:
   void OnViewDestroyed(IPlugVST3View* pView);
 
 private:
-  void UseRunLoop(Steinberg::FUnknown* source, bool fromFrame);
+  void UseRunLoop(Steinberg::FUnknown* source, IPlugVST3View* pFromView);
   void DropRunLoop();
   void SendPendingLatencyRestart();
 
@@ -137,7 +137,7 @@ private:
 
   Steinberg::IPtr<Steinberg::FUnknown> mFactoryHostContext;
   Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
-  bool mRunLoopFromFrame = false;
+  IPlugVST3View* mRunLoopView = nullptr; // the view whose frame gave the run loop, if one did
   Steinberg::IPtr<IPlugVST3Timer> mTimer;
 
   // The audio thread reads whether a run loop will deliver the restart, and leaves it pending.

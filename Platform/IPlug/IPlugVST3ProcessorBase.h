@@ -79,6 +79,7 @@ private:
                           Steinberg::Vst::SingleComponentEffect& effect);
 
   IPlugAPIBase& mPlug;
+  const int mSidechainFirstSlot; // the slot where input bus 1 starts
   std::atomic<bool> mHostBypass{false};
   bool mSidechainWasActive = false; // audio thread
 };

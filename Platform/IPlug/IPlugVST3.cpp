@@ -1,0 +1,293 @@
+#include "IPlugVST3.h"
+
+#include <cstring>
+
+#include "IComponentHandler.h"
+#include "IGraphics.h"
+#include "IHostApplication.h"
+#include "IPlugVST3State.h"
+#include "IPlugVST3View.h"
+#include "UString.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace iplug
+{
+
+IPlugVST3::IPlugVST3(const InstanceInfo&, const Config& config)
+    : IPlugAPIBase(config), IPlugVST3ProcessorBase(config, *this)
+{
+}
+
+IPlugVST3::~IPlugVST3()
+{
+  if (mTimer)
+    mTimer->Stop();
+  // Close the editor while the whole plug-in still exists: its controls call back into it.
+  CloseWindow();
+}
+
+void IPlugVST3::SetFactoryHostContext(FUnknown* context)
+{
+  mFactoryHostContext = IPtr<FUnknown>(context);
+  UseRunLoop(context, nullptr);
+}
+
+void IPlugVST3::UseRunLoop(FUnknown* source, IPlugVST3View* pFromView)
+{
+  if (mRunLoop || !source)
+    return;
+  IPtr<Linux::IRunLoop> runLoop = queryAs<Linux::IRunLoop>(source);
+  if (!runLoop)
+    return;
+  auto timer = IPtr<IPlugVST3Timer>::adopt(
+      new IPlugVST3Timer(runLoop.get(), kIdleTimerMs, [this] { OnTimer(); }));
+  // A run loop that takes no timer cannot deliver anything either.
+  if (!timer->IsRunning())
+    return;
+  mRunLoop = runLoop;
+  mRunLoopView = pFromView;
+  mTimer = timer;
+  mHasRunLoop.store(true);
+}
+
+void IPlugVST3::DropRunLoop()
+{
+  mHasRunLoop.store(false);
+  if (mTimer)
+    mTimer->Stop();
+  mTimer.reset();
+  mRunLoop.reset();
+  mRunLoopView = nullptr;
+  // We are on the main thread now: a restart still waiting for the run loop goes out here.
+  SendPendingLatencyRestart();
+}
+
+void IPlugVST3::OnViewFrameChanged(IPlugVST3View* pView, IPlugFrame* pFrame)
+{
+  if (pFrame)
+    UseRunLoop(pFrame, pView);
+  else if (mRunLoop && mRunLoopView == pView)
+    DropRunLoop();
+}
+
+void IPlugVST3::OnViewDestroyed(IPlugVST3View* pView)
+{
+  if (mRunLoopView == pView)
+    DropRunLoop();
+  if (mView == pView)
+    mView = nullptr;
+}
+
+void IPlugVST3::SetLatency(int latency)
+{
+  IPlugProcessor::SetLatency(latency);
+  // The component handler belongs to the host's UI thread; only a host without a run loop
+  // leaves no other way than calling it here.
+  if (mHasRunLoop.load())
+    mLatencyRestartPending.store(true);
+  else
+    restartComponent(kLatencyChanged);
+}
+
+void IPlugVST3::SendPendingLatencyRestart()
+{
+  if (mLatencyRestartPending.exchange(false))
+    restartComponent(kLatencyChanged);
+}
+
+void IPlugVST3::OnTimer()
+{
+  SendPendingLatencyRestart();
+  IPlugAPIBase::OnTimer();
+}
+
+void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
+{
+  beginEdit(static_cast<ParamID>(paramIdx));
+}
+
+void IPlugVST3::InformHostOfParamChange(int paramIdx, double normalizedValue)
+{
+  // The host reads the value back through the controller.
+  if (Parameter* p = parameters.getParameter(static_cast<ParamID>(paramIdx)))
+    p->setNormalized(normalizedValue);
+  performEdit(static_cast<ParamID>(paramIdx), normalizedValue);
+}
+
+void IPlugVST3::EndInformHostOfParamChange(int paramIdx)
+{
+  endEdit(static_cast<ParamID>(paramIdx));
+}
+
+bool IPlugVST3::EditorResizeFromUI(int viewWidth, int viewHeight, bool needsPlatformResize)
+{
+  if (!needsPlatformResize)
+    return true;
+  return mView && mView->ResizeView(viewWidth, viewHeight);
+}
+
+bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, float x, float y)
+{
+  if (!mView || paramIdx < 0 || paramIdx >= NParams())
+    return false;
+  IPtr<IComponentHandler3> handler = queryAs<IComponentHandler3>(getComponentHandler());
+  if (!handler)
+    return false;
+  const ParamID id = static_cast<ParamID>(paramIdx);
+  IContextMenu* pMenu = handler->createContextMenu(mView, &id);
+  if (!pMenu)
+    return false;
+  // The menu opens at view coordinates, which the draw scale stretches.
+  const float scale = GetUI() ? GetUI()->GetDrawScale() : 1.f;
+  pMenu->popup(static_cast<UCoord>(x * scale), static_cast<UCoord>(y * scale));
+  pMenu->release();
+  return true;
+}
+
+tresult IPlugVST3::initialize(FUnknown* context)
+{
+  if (mInitialized)
+    return kResultFalse;
+  const tresult result = SingleComponentEffect::initialize(context);
+  if (result != kResultOk)
+    return result;
+  mInitialized = true;
+
+  IPlugVST3ProcessorBase::Initialize(*this);
+
+  if (GetHost() == kHostUninit)
+  {
+    if (IPtr<IHostApplication> app = queryAs<IHostApplication>(context))
+    {
+      String128 name{};
+      app->getName(name);
+      char8 asciiName[128];
+      UString(name, 128).toAscii(asciiName, sizeof(asciiName));
+      SetHost(asciiName, 0);
+    }
+  }
+  UseRunLoop(context, nullptr);
+
+  IPlugVST3ControllerBase::Initialize(*this, *this, parameters);
+  OnParamReset(kReset);
+  return kResultOk;
+}
+
+tresult IPlugVST3::terminate()
+{
+  IPlugVST3ControllerBase::Terminate();
+  SingleComponentEffect::terminate();
+  mInitialized = false;
+  return kResultOk;
+}
+
+tresult IPlugVST3::getState(IBStream* state)
+{
+  if (!state)
+    return kInvalidArgument;
+  return IPlugVST3State::GetState(*this, state, GetHostBypass());
+}
+
+tresult IPlugVST3::setState(IBStream* state)
+{
+  if (!state)
+    return kInvalidArgument;
+  int32 hostBypassFlag = 0;
+  const bool complete = IPlugVST3State::SetState(*this, state, GetHost(), hostBypassFlag);
+  // Whatever was loaded is in force now, so the host and the editor show it even when the load
+  // failed; only the host's bypass needs the flag.
+  UpdateParams(*this, parameters, complete, static_cast<double>(hostBypassFlag));
+  OnRestoreState();
+  return complete ? kResultOk : kResultFalse;
+}
+
+tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                      SpeakerArrangement* outputs, int32 numOuts)
+{
+  return SetBusArrangements(*this, inputs, numIns, outputs, numOuts) ? kResultOk : kResultFalse;
+}
+
+tresult IPlugVST3::canProcessSampleSize(int32 symbolicSampleSize)
+{
+  return CanProcessSampleSize(symbolicSampleSize) ? kResultOk : kResultFalse;
+}
+
+uint32 IPlugVST3::getLatencySamples()
+{
+  return static_cast<uint32>(GetLatency());
+}
+
+tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
+{
+  return SetupProcessing(setup, processSetup) ? kResultOk : kResultFalse;
+}
+
+tresult IPlugVST3::setProcessing(TBool state)
+{
+  SetProcessing(state != 0);
+  return kResultOk;
+}
+
+tresult IPlugVST3::process(ProcessData& data)
+{
+  ProcessParameterChanges(data.inputParameterChanges);
+  ProcessAudio(data, *this);
+  return kResultOk;
+}
+
+uint32 IPlugVST3::getTailSamples()
+{
+  return 0;
+}
+
+tresult IPlugVST3::setComponentState(IBStream*)
+{
+  // The component and the controller are one object: the component's state is already loaded.
+  return kResultOk;
+}
+
+tresult IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
+{
+  return SetParamNormalized(*this, parameters, id, value) ? kResultOk : kResultFalse;
+}
+
+IPlugView* IPlugVST3::createView(FIDString name)
+{
+  if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !HasUI())
+    return nullptr;
+  mView = new IPlugVST3View(*this);
+  return mView;
+}
+
+tresult IPlugVST3::getEditorState(IBStream*)
+{
+  return kResultOk;
+}
+
+tresult IPlugVST3::setEditorState(IBStream*)
+{
+  return kResultOk;
+}
+
+tresult IPlugVST3::getMidiControllerAssignment(int32, int16, CtrlNumber, ParamID&)
+{
+  return kResultFalse;
+}
+
+tresult IPlugVST3::setChannelContextInfos(IAttributeList*)
+{
+  return kResultOk;
+}
+
+tresult IPlugVST3::queryInterface(const TUID iid, void** obj)
+{
+  if (!obj)
+    return kInvalidArgument;
+  if (iid && answerInterfaces<IMidiMapping, ChannelContext::IInfoListener>(this, iid, obj))
+    return kResultOk;
+  return SingleComponentEffect::queryInterface(iid, obj);
+}
+
+} // namespace iplug

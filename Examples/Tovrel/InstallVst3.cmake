@@ -1,0 +1,17 @@
+# Copies the bundle given as BUNDLE into $TOVREL_VST3_DIR, or else $HOME/.vst3, replacing an
+# earlier copy of the same bundle so that no stale file stays behind. Run with cmake -P.
+if(NOT BUNDLE OR NOT IS_DIRECTORY "${BUNDLE}")
+  message(FATAL_ERROR "no bundle at '${BUNDLE}'")
+endif()
+if(DEFINED ENV{TOVREL_VST3_DIR} AND NOT "$ENV{TOVREL_VST3_DIR}" STREQUAL "")
+  set(destination "$ENV{TOVREL_VST3_DIR}")
+elseif(DEFINED ENV{HOME} AND NOT "$ENV{HOME}" STREQUAL "")
+  set(destination "$ENV{HOME}/.vst3")
+else()
+  message(FATAL_ERROR "neither TOVREL_VST3_DIR nor HOME is set")
+endif()
+get_filename_component(name "${BUNDLE}" NAME)
+file(MAKE_DIRECTORY "${destination}")
+file(REMOVE_RECURSE "${destination}/${name}")
+file(COPY "${BUNDLE}" DESTINATION "${destination}")
+message(STATUS "Installed ${destination}/${name}")

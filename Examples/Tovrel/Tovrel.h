@@ -1,0 +1,100 @@
+#pragma once
+
+// Tovrel, the compressor: one instance of the plug-in, at once the VST3 component, audio
+// processor and edit controller through the framework's VST3 base.
+
+#include "IPlugVST3.h"
+#include "OSAA.h"
+#include "TovrelConfig.h"
+#include "VUClass.h"
+#include "compressor.h"
+#include "maxiDelayline.h"
+#include "svFilter.h"
+
+#include <atomic>
+
+// The parameters' indices, which are also their identifiers at the host.
+struct ParamIndex
+{
+  enum Value : int
+  {
+    Threshold = 0,
+    Attack = 1,
+    Release = 2,
+    Ratio = 3,
+    Mix = 4,
+    Output = 5,
+    Meter = 6, // the VU needle's value; no name, the framework's defaults
+    ExternalSidechain = 7,
+    Bypass = 8, // 1 processes, 0 copies input to output
+    Oversampling = 9
+  };
+};
+
+class Tovrel final : public iplug::IPlugVST3
+{
+public:
+  // main thread, under the module's creation lock. The info is passed on unread.
+  explicit Tovrel(const iplug::InstanceInfo& info);
+  // main thread: the host's last release.
+  ~Tovrel() override;
+
+  // main thread or audio thread: turns parameter paramIdx's current value into the member the
+  // block routine reads. Lock-free: every such member is one atomic value.
+  void OnParamChange(int paramIdx) override;
+
+  // main thread: appends the editor record, then the ten parameter values. Always true.
+  bool SerializeState(iplug::IByteChunk& chunk) const override;
+  // main thread: reads the editor record at startPos, then the parameter values; returns the
+  // position after them, or -1 when the chunk ran out.
+  int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+
+  // main thread, every 20 ms: hands a changed meter value to the editor's needle.
+  void OnIdle() override;
+
+  // audio thread: the block routine. inputs: main L, main R, sidechain L, sidechain R; outputs:
+  // L, R; each valid for nFrames samples. Allocates nothing and takes no lock.
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+
+  // main thread, while no block runs: processing was set up or stopped. Puts back the gain
+  // computer only; every other state runs on.
+  void OnReset() override;
+
+private:
+  friend class TovrelProbe; // the tests' window on the members
+
+  // audio thread: one processed sample; returns the meter value after it.
+  double ProcessSample(double** inputs, double** outputs, int i, double fs);
+  // audio thread: "Bypass" at 0 for the whole block.
+  void PassThroughBlock(double** inputs, double** outputs, int nFrames);
+
+  double mDenormal = 1e-15; // anti-denormal offset, its sign flipped every processed sample
+  std::atomic<double> mThreshold{0.0};      // dB
+  std::atomic<double> mAttack{0.0};         // ms
+  std::atomic<double> mRelease{0.0};        // ms
+  std::atomic<double> mRatio{0.0};          //
+  std::atomic<double> mMix{0.0};            // 0..1
+  std::atomic<double> mOutputGain{0.0};     // linear
+  std::atomic<int> mSidechain{0};           // 1: the detector reads the sidechain
+  std::atomic<int> mProcessOn{0};           // 1: process, 0: copy
+  std::atomic<int> mOversampling{0};        // factor, 0 or 2
+  std::atomic<double> mMeterValue{0.0};     // audio thread to OnIdle
+  double mMeterSent = 0.0;                  // main thread: the value the needle was last given
+  std::atomic<int> mOversamplingLatency{0}; // 0 or 64
+
+  compressor mCompressor;
+  VUClass mVu;
+  maxiDelayline mDryDelayL;
+  maxiDelayline mDryDelayR;
+  OSAA mUpsampleL;
+  OSAA mDownsampleL;
+  OSAA mUpsampleR;
+  OSAA mDownsampleR;
+  svFilter mHighPass5L;
+  svFilter mHighPass5R;
+  svFilter mHighPass15L;
+  svFilter mHighPass15R;
+
+  static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+                "the members the audio thread shares must be lock-free");
+};

@@ -6,6 +6,7 @@
 #include "IBitmapControl.h"
 #include "IBubbleControl.h"
 #include "IControl.h"
+#include "ICornerResizerControl.h"
 #include "IGraphicsEditorDelegate.h"
 #include "ImageDecoder.h"
 #include "WDL_MutexLock.h"
@@ -149,6 +150,15 @@ void IGraphics::AttachCornerResizer(IControl* pControl, EUIResizerMode sizeMode,
   mCornerResizer.reset(pControl);
   PrepareControl(pControl);
   pControl->OnAttached();
+}
+
+void IGraphics::AttachCornerResizer(EUIResizerMode sizeMode, bool layoutOnResize,
+                                    const IColor& color, const IColor& mouseOverColor,
+                                    const IColor& dragColor, float size)
+{
+  AttachCornerResizer(
+      new ICornerResizerControl(GetBounds(), size, color, mouseOverColor, dragColor), sizeMode,
+      layoutOnResize);
 }
 
 void IGraphics::RemoveAllControls()

@@ -122,6 +122,12 @@ public:
   // list and drawn after it), with the resize mode and whether a resize runs the layout again.
   void AttachCornerResizer(IControl* pControl, EUIResizerMode sizeMode = EUIResizerMode::Scale,
                            bool layoutOnResize = false);
+  // The same with a new ICornerResizerControl of size points on screen in the bottom-right corner,
+  // drawn in color, mouseOverColor while the pointer is over it and dragColor while dragging.
+  void AttachCornerResizer(EUIResizerMode sizeMode = EUIResizerMode::Scale,
+                           bool layoutOnResize = false, const IColor& color = COLOR_TRANSLUCENT,
+                           const IColor& mouseOverColor = COLOR_BLACK,
+                           const IColor& dragColor = COLOR_BLACK, float size = 20.f);
   // Deletes every control, the handle and the bubbles.
   void RemoveAllControls();
 

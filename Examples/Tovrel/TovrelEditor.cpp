@@ -1,5 +1,17 @@
 #include "TovrelEditor.h"
 
-// No editor yet: nothing to install, so the framework's callable slots stay empty and the host
-// finds no editor to open. The editor's own file takes this one's place.
-void InstallTovrelEditor(Tovrel&) {}
+#include "IGraphics.h"
+#include "Tovrel.h"
+#include "TovrelConfig.h"
+
+iplug::igraphics::IGraphics* GraphicsFactoryCallback::operator()() const
+{
+  return iplug::igraphics::MakeGraphics(*plug, tovrel::kEditorWidth, tovrel::kEditorHeight,
+                                        tovrel::kEditorFps, tovrel::kEditorScale);
+}
+
+void InstallTovrelEditor(Tovrel& plug)
+{
+  plug.mMakeGraphicsFunc = GraphicsFactoryCallback{&plug};
+  plug.mLayoutFunc = EditorLayoutCallback;
+}

@@ -1,0 +1,165 @@
+// tovrel process and info on this build's own bundle. With "Mix" at 0 the output is the dry
+// path, 1.001 times the input, which oversampling delays by the 64 samples that the plug-in
+// reports: the tool must line it up again.
+
+#include "ScratchFolder.h"
+#include "TestAudio.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+class TovrelBundle : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (tovrelBundle().empty())
+      GTEST_SKIP() << "the build has no Tovrel bundle";
+  }
+
+  ToolResult process(const TestAudio& input, std::vector<std::string> extra)
+  {
+    input.write(folder.file("in.wav"));
+    std::vector<std::string> words = {"process", folder.file("in.wav"), folder.file("out.wav"),
+                                      "--plugin", tovrelBundle()};
+    words.insert(words.end(), extra.begin(), extra.end());
+    return runTovrel(words);
+  }
+
+  // The largest |output - gain x input| over every sample.
+  static double deviation(const TestAudio& output, const TestAudio& input, double gain)
+  {
+    double most = 0.0;
+    for (size_t i = 0; i < std::min(output.samples.size(), input.samples.size()); ++i)
+      most = std::max(most, std::fabs(output.samples[i] - gain * input.samples[i]));
+    return most;
+  }
+
+  ScratchFolder folder;
+};
+
+} // namespace
+
+TEST_F(TovrelBundle, TheDryPathLinesUpWithTheInputWithAndWithoutOversampling)
+{
+  const TestAudio input = TestAudio::noise(48000, 2, 12000, 0.5);
+  const struct
+  {
+    const char* bits;
+    const char* oversampling;
+    const char* block;
+    const char* latency;
+    double tolerance;
+  } cases[] = {
+      {"32", "Oversampling=1", "512", "latency 64 samples compensated", 1e-6},
+      {"64", "Oversampling=1", "512", "latency 64 samples compensated", 1e-12},
+      {"32", "Oversampling=1", "37", "latency 64 samples compensated", 1e-6},
+      {"64", "Oversampling=1", "64", "latency 64 samples compensated", 1e-12},
+      {"32", "Oversampling=0", "512", "latency 0 samples\n", 1e-6},
+      {"64", "Oversampling=0", "100", "latency 0 samples\n", 1e-12},
+  };
+  for (const auto& c : cases)
+  {
+    const ToolResult result = process(
+        input, {"--bits", c.bits, "--block", c.block, "--set", c.oversampling, "--set", "Mix=0"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(std::string(c.bits) + "-bit"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(c.latency), std::string::npos) << result.out;
+    const TestAudio output = TestAudio::read(folder.file("out.wav"));
+    ASSERT_EQ(output.frames(), input.frames());
+    EXPECT_LT(deviation(output, input, 1.001), c.tolerance)
+        << c.bits << "-bit, " << c.oversampling << ", block " << c.block;
+  }
+}
+
+TEST_F(TovrelBundle, MonoAndSidechainLayouts)
+{
+  const TestAudio input = TestAudio::noise(44100, 1, 6000, 0.5);
+  TestAudio::noise(44100, 2, 6000, 0.5, 7).write(folder.file("key.wav"));
+  const struct
+  {
+    std::vector<std::string> extra;
+    const char* layout;
+  } cases[] = {
+      {{}, "layout 1-1,"},
+      {{"--sidechain", folder.file("key.wav"), "--set", "External Sidechain=1"}, "layout 1.2-1,"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> extra = c.extra;
+    extra.insert(extra.end(), {"--set", "Oversampling=1", "--set", "Mix=0"});
+    const ToolResult result = process(input, extra);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(c.layout), std::string::npos) << result.out;
+    const TestAudio output = TestAudio::read(folder.file("out.wav"));
+    EXPECT_EQ(output.channels, 1);
+    EXPECT_LT(deviation(output, input, 1.001), 1e-12) << c.layout;
+  }
+}
+
+TEST_F(TovrelBundle, ALoudKeyOnTheSidechainCompressesAQuietInput)
+{
+  const TestAudio input = TestAudio::sine(48000, 2, 24000, 0.05, 220.0);
+  double rmsOut[2] = {};
+  const double keys[2] = {0.0, 0.9};
+  for (int k = 0; k < 2; ++k)
+  {
+    TestAudio::sine(48000, 2, 24000, keys[k], 300.0).write(folder.file("key.wav"));
+    const ToolResult result =
+        process(input, {"--sidechain", folder.file("key.wav"), "--set", "External Sidechain=1",
+                        "--set", "Threshold=-30", "--set", "Ratio=10"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("layout 2.2-2,"), std::string::npos) << result.out;
+    rmsOut[k] = toDb(TestAudio::read(folder.file("out.wav")).rms());
+  }
+  EXPECT_LT(rmsOut[1], rmsOut[0] - 10.0);
+}
+
+TEST_F(TovrelBundle, BypassNamesThePluginsOwnSwitchAndCopiesTheInput)
+{
+  // "Bypass" is the title of the plug-in's switch and of the host-bypass parameter; the
+  // plug-in's switch at 0 gives a plain copy of the input with no latency.
+  const TestAudio input = TestAudio::noise(48000, 2, 5000, 0.5);
+  const ToolResult result = process(input, {"--set", "Bypass=0", "--set", "Oversampling=1"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("latency 0 samples\n"), std::string::npos) << result.out;
+  EXPECT_EQ(TestAudio::read(folder.file("out.wav")).samples, input.samples);
+}
+
+TEST_F(TovrelBundle, CompressesWithAudibleSettings)
+{
+  const TestAudio input = TestAudio::sine(48000, 2, 24000, 0.5, 220.0);
+  const ToolResult result = process(input, {"--set", "Threshold=-20", "--set", "Ratio=6", "--set",
+                                            "Attack=5", "--set", "Release=80"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const TestAudio output = TestAudio::read(folder.file("out.wav"));
+  EXPECT_LT(toDb(output.rms()), toDb(input.rms()) - 6.0);
+}
+
+TEST_F(TovrelBundle, IsTheDefaultPlugin)
+{
+  TestAudio::noise(48000, 2, 2000, 0.5).write(folder.file("in.wav"));
+  const ToolResult result = runTovrel({"process", folder.file("in.wav"), folder.file("out.wav")});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("plug-in:   Tovrel, layout 2-2, 64-bit"), std::string::npos)
+      << result.out;
+}
+
+TEST_F(TovrelBundle, InfoShowsTheClassAndItsParameters)
+{
+  const ToolResult result = runTovrel({"info", "--plugin", tovrelBundle()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const char* part :
+       {"\"Tovrel\" (Audio Module Class), cid F2AEE70D00DE4F4E516D726554767231",
+        "subcategories \"Fx|Dynamics\"", "version \"1.0.0\"", "sdk \"VST 3.7.6\"",
+        "bus:      input 0 \"Main\", main, stereo, default active",
+        "bus:      input 1 \"Aux\", aux, stereo", "bus:      output 0 \"Output\", main, stereo",
+        "samples:  32-bit, 64-bit", "parameters: 11", "  65536    \"Bypass\"", "\"Threshold\"",
+        "\"External Sidechain\"", "\"Oversampling\""})
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+}

@@ -1,0 +1,37 @@
+#include "Interruption.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace tovrel
+{
+
+namespace
+{
+
+volatile std::sig_atomic_t flag = 0;
+
+void onSignal(int)
+{
+  flag = 1;
+}
+
+} // namespace
+
+void Interruption::install()
+{
+  struct sigaction action
+  {
+  };
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal, &action, nullptr);
+}
+
+bool Interruption::requested()
+{
+  return flag != 0;
+}
+
+} // namespace tovrel

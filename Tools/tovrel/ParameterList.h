@@ -1,0 +1,47 @@
+#pragma once
+
+// The parameters as the host sees them through the edit controller: titles, units, steps,
+// defaults, flags, and each one's range of plain values. Users name a parameter by its title
+// and give it a plain value; this turns that into the normalised value that VST3 carries.
+
+#include "IEditController.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrel
+{
+
+struct ParameterEntry
+{
+  Steinberg::Vst::ParameterInfo info;
+  std::string title; // without the padding spaces that some plug-ins add
+  std::string units;
+  double minPlain = 0.0; // the plain value of normalised 0
+  double maxPlain = 1.0; // the plain value of normalised 1
+};
+
+class ParameterList
+{
+public:
+  explicit ParameterList(Steinberg::Vst::IEditController& controller);
+
+  const std::vector<ParameterEntry>& entries() const { return list; }
+
+  // The parameter with that title (or, failing that, that numeric id). Among parameters of the
+  // same title, the one that is not the host-bypass parameter. Throws ToolError listing the
+  // known titles.
+  const ParameterEntry& find(std::string_view name) const;
+  // The normalised value of a plain value; throws ToolError when the value lies outside the
+  // parameter's range or the parameter is read-only.
+  double normalizedFor(const ParameterEntry& entry, double plain) const;
+  // The plug-in's text for a normalised value, as a host would show it.
+  std::string text(const ParameterEntry& entry, double normalized) const;
+
+private:
+  Steinberg::Vst::IEditController& edit;
+  std::vector<ParameterEntry> list;
+};
+
+} // namespace tovrel

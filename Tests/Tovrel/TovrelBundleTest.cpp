@@ -22,9 +22,11 @@ protected:
       GTEST_SKIP() << "the build has no Tovrel bundle";
   }
 
+  // Writes input as in.wav and plays it; written is what the file holds.
   ToolResult process(const TestAudio& input, std::vector<std::string> extra)
   {
     input.write(folder.file("in.wav"));
+    written = TestAudio::read(folder.file("in.wav"));
     std::vector<std::string> words = {"process", folder.file("in.wav"), folder.file("out.wav"),
                                       "--plugin", tovrelBundle()};
     words.insert(words.end(), extra.begin(), extra.end());
@@ -41,13 +43,14 @@ protected:
   }
 
   ScratchFolder folder;
+  TestAudio written;
 };
 
 } // namespace
 
 TEST_F(TovrelBundle, TheDryPathLinesUpWithTheInputWithAndWithoutOversampling)
 {
-  const TestAudio input = TestAudio::noise(48000, 2, 12000, 0.5);
+  // Double-precision files for 64-bit processing, so that the file keeps every bit.
   const struct
   {
     const char* bits;
@@ -65,21 +68,25 @@ TEST_F(TovrelBundle, TheDryPathLinesUpWithTheInputWithAndWithoutOversampling)
   };
   for (const auto& c : cases)
   {
+    TestAudio input = TestAudio::noise(48000, 2, 12000, 0.5);
+    input.format =
+        SF_FORMAT_WAV | (c.bits == std::string("64") ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT);
     const ToolResult result = process(
         input, {"--bits", c.bits, "--block", c.block, "--set", c.oversampling, "--set", "Mix=0"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find(std::string(c.bits) + "-bit"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(c.latency), std::string::npos) << result.out;
     const TestAudio output = TestAudio::read(folder.file("out.wav"));
-    ASSERT_EQ(output.frames(), input.frames());
-    EXPECT_LT(deviation(output, input, 1.001), c.tolerance)
+    ASSERT_EQ(output.frames(), written.frames());
+    EXPECT_LT(deviation(output, written, 1.001), c.tolerance)
         << c.bits << "-bit, " << c.oversampling << ", block " << c.block;
   }
 }
 
 TEST_F(TovrelBundle, MonoAndSidechainLayouts)
 {
-  const TestAudio input = TestAudio::noise(44100, 1, 6000, 0.5);
+  TestAudio input = TestAudio::noise(44100, 1, 6000, 0.5);
+  input.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
   TestAudio::noise(44100, 2, 6000, 0.5, 7).write(folder.file("key.wav"));
   const struct
   {
@@ -98,7 +105,7 @@ TEST_F(TovrelBundle, MonoAndSidechainLayouts)
     EXPECT_NE(result.out.find(c.layout), std::string::npos) << result.out;
     const TestAudio output = TestAudio::read(folder.file("out.wav"));
     EXPECT_EQ(output.channels, 1);
-    EXPECT_LT(deviation(output, input, 1.001), 1e-12) << c.layout;
+    EXPECT_LT(deviation(output, written, 1.001), 1e-12) << c.layout;
   }
 }
 
@@ -128,7 +135,7 @@ TEST_F(TovrelBundle, BypassNamesThePluginsOwnSwitchAndCopiesTheInput)
   const ToolResult result = process(input, {"--set", "Bypass=0", "--set", "Oversampling=1"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("latency 0 samples\n"), std::string::npos) << result.out;
-  EXPECT_EQ(TestAudio::read(folder.file("out.wav")).samples, input.samples);
+  EXPECT_EQ(TestAudio::read(folder.file("out.wav")).samples, written.samples);
 }
 
 TEST_F(TovrelBundle, CompressesWithAudibleSettings)

@@ -1,6 +1,7 @@
 #include "DefaultPlugin.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,8 +42,9 @@ std::string defaultPluginPath()
   if (!relative.empty())
   {
     const std::string folder = executableFolder();
-    if (!folder.empty() && exists(folder + "/" + relative))
-      return folder + "/" + relative;
+    const auto bundle = std::filesystem::path(folder + "/" + relative).lexically_normal();
+    if (!folder.empty() && exists(bundle.string()))
+      return bundle.string();
   }
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "") + "/.vst3/Tovrel.vst3";

@@ -10,13 +10,21 @@
 #include "TestSupport.h"
 
 // This test binary counts calls of the C allocator (which operator new also reaches) and of
-// the mutex functions, while counting is on. The real functions are glibc's.
+// the mutex functions, while counting is on. The real functions are glibc's. Sanitizers bring
+// allocators of their own, so the counting is left out of sanitized builds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVREL_COUNTING 0
+#else
+#define TOVREL_COUNTING 1
+#endif
+
 namespace
 {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 std::atomic<long> gLocks{0};
 
+#if TOVREL_COUNTING
 void CountAllocation()
 {
   if (gCounting.load(std::memory_order_relaxed))
@@ -27,8 +35,10 @@ void CountLock()
   if (gCounting.load(std::memory_order_relaxed))
     gLocks.fetch_add(1, std::memory_order_relaxed);
 }
+#endif
 } // namespace
 
+#if TOVREL_COUNTING
 extern "C"
 {
   void* __libc_malloc(size_t size);
@@ -77,6 +87,7 @@ extern "C"
     return tovrel_real_mutex_trylock(mutex);
   }
 }
+#endif
 
 using namespace testing_vst3;
 using namespace Steinberg;
@@ -104,6 +115,8 @@ Counts CountDuring(F&& section)
 
 TEST(Allocation, TheCountersSeeAllocationsAndLocks)
 {
+  if (!TOVREL_COUNTING)
+    GTEST_SKIP() << "no counting in sanitized builds";
   std::mutex mutex;
   const Counts counts = CountDuring(
       [&]
@@ -167,6 +180,8 @@ protected:
 
 TEST_P(SteadyState, ProcessNeitherAllocatesNorLocks)
 {
+  if (!TOVREL_COUNTING)
+    GTEST_SKIP() << "no counting in sanitized builds";
   const int blocksBefore = plug->NBlocks();
   const Counts counts = CountDuring([&] { Run(40); });
   EXPECT_EQ(counts.allocations, 0);

@@ -25,5 +25,5 @@ mkdir -p "$demo"
 name=$(basename "${input%.*}")
 cp -- "$input" "$demo/$name.wav"
 "$tool" process "$demo/$name.wav" "$demo/$name-tovrel.wav" \
-  --set Threshold=-20 --set Ratio=6 --set Attack=5 --set Release=80 --set Output=6 "$@"
+  --set Threshold=-8 --set Ratio=4 --set Attack=5 --set Release=80 --set Output=8 "$@"
 echo "demo: listen to $demo/$name.wav and $demo/$name-tovrel.wav"

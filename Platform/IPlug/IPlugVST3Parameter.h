@@ -28,6 +28,7 @@ public:
   bool fromString(const Steinberg::Vst::TChar* string,
                   Steinberg::Vst::ParamValue& valueNormalized) const override;
 
+  // Any thread.
   IParam* GetIParam() const { return mIPlugParam; }
 
 private:

@@ -3,6 +3,7 @@
 // closing with everything given back to the host's run loop.
 
 #include "LinuxTestSupport.h"
+#include "RunLoopChecks.h"
 
 #include <dirent.h>
 
@@ -15,31 +16,6 @@ namespace
 
 using harness::RunLoopCall;
 using Kind = RunLoopCall::Kind;
-
-// Every registration the loop accepted was matched by an unregistration of the same handler.
-void ExpectAllGivenBack(const harness::RunLoop& loop)
-{
-  EXPECT_EQ(loop.eventHandlerCount(), 0u);
-  EXPECT_EQ(loop.timerCount(), 0u);
-  std::multiset<std::pair<bool, const void*>> held;
-  for (const RunLoopCall& call : loop.calls())
-  {
-    const bool isTimer = call.kind == Kind::RegisterTimer || call.kind == Kind::UnregisterTimer;
-    const bool isRegister =
-        call.kind == Kind::RegisterTimer || call.kind == Kind::RegisterEventHandler;
-    if (call.result != Steinberg::kResultOk)
-      continue;
-    if (isRegister)
-      held.insert({isTimer, call.handler});
-    else
-    {
-      const auto it = held.find({isTimer, call.handler});
-      ASSERT_NE(it, held.end()) << "unregistered what was never registered";
-      held.erase(it);
-    }
-  }
-  EXPECT_TRUE(held.empty());
-}
 
 size_t OpenDescriptorCount()
 {

@@ -4,8 +4,6 @@
 // frame and run loop around an editor delegate whose graphics context is an IGraphicsLinux, and
 // controls that fill their area with one colour and record the mouse calls that reach them.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -22,7 +20,7 @@
 #include "IGraphicsLinux.h"
 #include "IPtr.h"
 #include "XProbe.h"
-#include "XvfbServer.h"
+#include "XvfbTest.h"
 
 namespace tovrel_test
 {
@@ -152,42 +150,6 @@ inline uint32_t RGB(const IColor& c)
 
 inline const IColor kBackColor(255, 40, 60, 80);
 inline const IColor kProbeColor(255, 200, 30, 10);
-
-// Runs the X tests against a server of their own, started once per test program. Skips them
-// when Xvfb is not installed.
-class XvfbTest : public ::testing::Test
-{
-protected:
-  static void SetUpTestSuite()
-  {
-    if (!XvfbServer::Installed())
-      return;
-    sServer = new XvfbServer();
-    if (const char* old = std::getenv("DISPLAY"))
-      sOldDisplay = old;
-    if (sServer->IsRunning())
-      setenv("DISPLAY", sServer->Display().c_str(), 1);
-  }
-  static void TearDownTestSuite()
-  {
-    delete sServer;
-    sServer = nullptr;
-    if (sOldDisplay)
-      setenv("DISPLAY", sOldDisplay->c_str(), 1);
-    else
-      unsetenv("DISPLAY");
-    sOldDisplay.reset();
-  }
-  void SetUp() override
-  {
-    if (!XvfbServer::Installed())
-      GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(sServer && sServer->IsRunning()) << "Xvfb did not start";
-  }
-
-  inline static XvfbServer* sServer = nullptr;
-  inline static std::optional<std::string> sOldDisplay;
-};
 
 // A host around one editor: its top-level window, frame and run loop, and the delegate whose
 // contexts are IGraphicsLinux of w x h points, laid out as a background and one probe control.

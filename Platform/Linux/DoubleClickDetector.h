@@ -17,10 +17,10 @@ public:
   static constexpr uint32_t kMaxIntervalMs = 400;
   static constexpr int kMaxDistancePx = 4;
 
-  // A press at server time timeMs (milliseconds, wrapping at 2^32) and window pixel (x, y).
-  // True when it completes a double-click.
+  // Main thread. A press at server time timeMs (milliseconds, wrapping at 2^32) and window pixel
+  // (x, y). True when it completes a double-click.
   bool OnPress(uint32_t timeMs, int x, int y);
-  // Forgets the last press (another button was pressed, or the pointer left).
+  // Main thread. Forgets the last press (another button was pressed, or the pointer left).
   void Reset() { mHasPress = false; }
 
 private:

@@ -51,6 +51,8 @@ public:
   void HideMouseCursor(bool hide = true, bool lock = true) override;
   // Main thread. (x, y) in editor points.
   void MoveMouseCursor(float x, float y) override;
+  // Main thread. The shape shows over the window at once (after the pointer is shown again, if
+  // hidden); the arrow is the host's own pointer.
   ECursor SetMouseCursor(ECursor cursorType = ECursor::ARROW) override;
   // Main thread. Resizes the window to the new pixel size.
   void PlatformResize(bool parentHasResized) override;
@@ -68,6 +70,8 @@ public:
   int NXErrors() const { return mNXErrors; }
 
 protected:
+  // Main thread. The back buffer and the window follow a new pixel size (a resize or a new
+  // screen scale).
   void DrawResize() override;
 
 private:

@@ -76,12 +76,14 @@ tresult IPlugVST3View::getSize(ViewRect* size)
 {
   if (!size)
     return kInvalidArgument;
-  int width = mOwner.GetEditorWidth();
-  int height = mOwner.GetEditorHeight();
+  // Linux hosts size views in physical pixels: points x draw scale x the content scale.
+  const float screenScale = mScaleFactor > 0.f ? mScaleFactor : 1.f;
+  int width = static_cast<int>(std::lround(mOwner.GetEditorWidth() * screenScale));
+  int height = static_cast<int>(std::lround(mOwner.GetEditorHeight() * screenScale));
   if (const igraphics::IGraphics* pGraphics = mOwner.GetUI())
   {
-    width = pGraphics->WindowWidth();
-    height = pGraphics->WindowHeight();
+    width = static_cast<int>(std::lround(pGraphics->WindowWidth() * pGraphics->GetScreenScale()));
+    height = static_cast<int>(std::lround(pGraphics->WindowHeight() * pGraphics->GetScreenScale()));
   }
   else
   {
@@ -92,8 +94,8 @@ tresult IPlugVST3View::getSize(ViewRect* size)
     if (lastWidth != 0 && lastHeight != 0 && std::isfinite(lastScale) && lastScale > 0.f)
     {
       mOwner.ConstrainEditorResize(lastWidth, lastHeight);
-      width = static_cast<int>(std::lround(lastWidth * lastScale));
-      height = static_cast<int>(std::lround(lastHeight * lastScale));
+      width = static_cast<int>(std::lround(lastWidth * lastScale * screenScale));
+      height = static_cast<int>(std::lround(lastHeight * lastScale * screenScale));
     }
   }
   *size = ViewRect{0, 0, width, height};
@@ -147,7 +149,11 @@ bool IPlugVST3View::ResizeView(int width, int height)
 {
   if (!mFrame)
     return false;
-  ViewRect rect{0, 0, width, height};
+  // The editor asks in screen points; the host's frame counts physical pixels.
+  const igraphics::IGraphics* pGraphics = mOwner.GetUI();
+  const float screenScale = pGraphics ? pGraphics->GetScreenScale() : 1.f;
+  ViewRect rect{0, 0, static_cast<int32>(std::lround(width * screenScale)),
+                static_cast<int32>(std::lround(height * screenScale))};
   return mFrame->resizeView(this, &rect) == kResultOk;
 }
 

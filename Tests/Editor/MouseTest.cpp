@@ -1,5 +1,7 @@
 #include "EditorRig.h"
 
+#include <ostream>
+
 #include "IBitmapBase.h"
 
 namespace editor_test
@@ -117,6 +119,12 @@ struct DragCase
   double expected;
 };
 
+// Test failures name the case, not its bytes.
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class KnobDragTest : public MouseTest, public ::testing::WithParamInterface<DragCase>
 {
 };
@@ -217,6 +225,12 @@ struct WheelCase
   float delta;
   double change;
 };
+
+// Test failures name the case, not its bytes.
+void PrintTo(const WheelCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class KnobWheelTest : public MouseTest, public ::testing::WithParamInterface<WheelCase>
 {

@@ -1,5 +1,7 @@
 #include "EditorRig.h"
 
+#include <ostream>
+
 #include "ICornerResizerControl.h"
 
 namespace editor_test
@@ -60,6 +62,12 @@ struct DragCase
   float sy;
   float expected;
 };
+
+// Test failures name the case, not its bytes.
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class ResizerDragTest : public ResizerTest, public ::testing::WithParamInterface<DragCase>
 {

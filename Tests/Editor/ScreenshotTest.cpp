@@ -4,6 +4,8 @@
 
 #include "EditorRig.h"
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -169,6 +171,12 @@ struct NeedleCase
   double meter;
   int frame;
 };
+
+// Test failures name the case, not its bytes.
+void PrintTo(const NeedleCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class NeedleFrameTest : public ::testing::TestWithParam<NeedleCase>
 {

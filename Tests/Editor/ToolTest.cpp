@@ -2,6 +2,8 @@
 
 #include "EditorRig.h"
 
+#include <ostream>
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -100,6 +102,12 @@ struct ScaleCase
   int height;
 };
 
+// Test failures name the case, not its bytes.
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
 class ToolScaleTest : public ToolTest, public ::testing::WithParamInterface<ScaleCase>
 {
 };
@@ -129,6 +137,12 @@ struct BadCase
   int status;
   const char* message;
 };
+
+// Test failures name the case, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class ToolErrorTest : public ToolTest, public ::testing::WithParamInterface<BadCase>
 {

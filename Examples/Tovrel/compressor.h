@@ -18,8 +18,9 @@ public:
   // thread.
   double process(double x) override;
 
-  // Envelope step on x and the gain for the new level; stores and returns the gain in dB. Audio
-  // thread.
+  // Envelope step on x and the gain for the new level; stores and returns the gain in dB. A NaN
+  // or infinite x gives 0 dB and leaves the envelope at 0 (see envFollower::process), so the
+  // gain computer compresses again from the next finite sample. Audio thread.
   double computeGainDb(double x);
 
   // Attack time in ms; the coefficient is recomputed on every call. Audio thread.

@@ -14,7 +14,9 @@ public:
   // the call's signature only and has no effect. Owner's thread (the plug-in does not call it).
   virtual void init(int, double attackMs, double releaseMs, double holdMs, double sampleRate);
 
-  // One envelope step on x; returns the new envelope. Audio thread.
+  // One envelope step on x; returns the new envelope. An envelope that is no longer finite after
+  // the step (a NaN or infinite x) is set back to 0, its value after construction, so that the
+  // follower tracks again from the next finite sample. Audio thread.
   virtual double process(double x);
 
   double attackCoef = 0.9793314582608171;  // 5 ms at 44 100 Hz
@@ -46,6 +48,9 @@ inline double envFollower::process(double x)
   {
     envelope = (envelope - a) * releaseCoef + a;
   }
+  // Only a non-finite envelope takes this branch, so finite arithmetic runs exactly as written.
+  if (!std::isfinite(envelope))
+    envelope = 0.0;
   return envelope;
 }
 

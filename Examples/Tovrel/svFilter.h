@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Second-order state-variable filter section with trapezoidal integration (linear zero-delay
 // feedback form: both integrators are solved with the same sample's input). Used as a high-pass.
 // Plain value; outputs 0.0 until it is set up.
@@ -11,7 +13,10 @@ public:
   // thread (once per block).
   void setHighPass(double fc, double q, double fs);
 
-  // Advances the section by one sample and returns the filtered sample. Audio thread.
+  // Advances the section by one sample and returns the filtered sample. A state that is no
+  // longer finite afterwards (a non-finite input, or an overflow) is set back to 0, the state
+  // after construction, so that the section recovers once its input is finite again; the sample
+  // of that step itself may be non-finite. Audio thread.
   double process(double x);
 
   double a1 = 0.0; // 1 / (1 + g * (g + k)), g the pre-warped integrator gain, k = 1/Q
@@ -31,5 +36,11 @@ inline double svFilter::process(double x)
   const double low = a3 * t + (a2 * ic1eq + ic2eq);
   ic1eq = 2 * band - ic1eq;
   ic2eq = 2 * low - ic2eq;
+  // Only a non-finite state takes this branch, so finite arithmetic runs exactly as written.
+  if (!std::isfinite(ic1eq) || !std::isfinite(ic2eq))
+  {
+    ic1eq = 0.0;
+    ic2eq = 0.0;
+  }
   return (m0 * x + m1 * band) + m2 * low;
 }

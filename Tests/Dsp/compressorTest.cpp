@@ -299,16 +299,17 @@ TEST(compressor, AttackIsCountedInSamplesOfA44100Clock)
   EXPECT_EQ(c.sampleRate, 44100.0);
 }
 
-TEST(compressor, NonFiniteInputGivesZeroDbUntilReset)
+TEST(compressor, NonFiniteInputGivesZeroDbAndTheEnvelopeStartsAgain)
 {
   for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
                      -std::numeric_limits<double>::infinity()})
   {
     compressor c = configured(-40, 0.25, 4);
     EXPECT_EQ(c.computeGainDb(bad), 0.0);
-    EXPECT_TRUE(std::isnan(c.envelope));
-    for (int i = 0; i < 100; ++i)
-      ASSERT_EQ(c.computeGainDb(1.0), 0.0) << "a NaN envelope is never cleared by a step";
+    EXPECT_EQ(bits(c.envelope), bits(0.0));
+    for (int i = 0; i < 2000; ++i)
+      c.computeGainDb(1.0);
+    EXPECT_LT(c.gainDb, -20.0) << "the next finite samples are compressed again";
     c = compressor();
     expectSameState(c, compressor());
     c = configured(-40, 0.25, 4);

@@ -49,9 +49,9 @@ const StepCase kStepCases[] = {
     {"SilenceReleasesByTheCoefficient", 0.5, 0, 0, 0.0, 0.5 * kFresh.releaseCoef, 0},
     {"HoldRunOutReleases", 0.5, 3, 3, 0.0, 0.5 * kFresh.releaseCoef, 3},
     {"RiseRestartsTheHold", 0.5, 2, 3, 1.0, (0.5 - 1.0) * kFresh.attackCoef + 1.0, 0},
-    {"NaNInputPoisonsTheEnvelope", 0.5, 0, 0, std::nan(""), std::nan(""), 0},
-    {"InfiniteInputPoisonsTheEnvelope", 0.5, 0, 0, std::numeric_limits<double>::infinity(),
-     std::nan(""), 0},
+    {"NaNInputSetsTheEnvelopeBackToZero", 0.5, 0, 0, std::nan(""), 0.0, 0},
+    {"InfiniteInputSetsTheEnvelopeBackToZero", 0.5, 0, 0, std::numeric_limits<double>::infinity(),
+     0.0, 0},
 };
 
 class EnvelopeStep : public ::testing::TestWithParam<StepCase>

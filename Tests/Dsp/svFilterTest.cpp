@@ -235,7 +235,7 @@ TEST(svFilter, SetUpAndStepAreBitExactToTheirDefinitions)
   }
 }
 
-TEST(svFilter, NonFiniteInputLeavesTheSectionNaNForGood)
+TEST(svFilter, NonFiniteInputSetsTheStateBackToZero)
 {
   const double inf = std::numeric_limits<double>::infinity();
   for (double bad : {std::nan(""), inf, -inf})
@@ -245,7 +245,7 @@ TEST(svFilter, NonFiniteInputLeavesTheSectionNaNForGood)
     f.process(0.5);
     f.process(bad);
     for (int i = 0; i < 200; ++i)
-      ASSERT_TRUE(std::isnan(f.process(0.0))) << "step " << i;
+      ASSERT_EQ(bits(f.process(0.0)), bits(0.0)) << "step " << i;
   }
 }
 

@@ -8,7 +8,8 @@ namespace reference
 
 // Peak envelope follower and soft-knee gain computer in one plain class, with the values of a
 // freshly built gain computer: 5 ms attack and 50 ms release at 44 100 Hz, ratio 4, 0 dB, hard
-// knee.
+// knee. With `recover` set, an envelope that is not finite after the envelope step goes back to
+// 0, as the shipped gain computer does; by default a NaN envelope stays, as the formulas give.
 class ReferenceGainComputer
 {
 public:
@@ -29,6 +30,8 @@ public:
     {
       envelope = (envelope - a) * releaseCoef + a;
     }
+    if (recover && !std::isfinite(envelope))
+      envelope = 0;
 
     const double level = std::log(std::fabs(envelope)) * 8.685889638065037;
     slope = 1 - 1 / ratio;
@@ -105,6 +108,7 @@ public:
   double kneeLow = 0;
   double kneeHigh = 0;
   double slope = 0.75;
+  bool recover = false;
 };
 
 } // namespace reference

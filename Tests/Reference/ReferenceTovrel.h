@@ -117,8 +117,24 @@ public:
     }
   }
 
-  // Reset puts back the gain computer and nothing else.
-  void reset() { mCompressor = ReferenceGainComputer{}; }
+  // Off (the default): a non-finite state stays in the high-pass sections and the envelope, as
+  // the literal formulas give. On: each such state goes back to 0 after the step that made it
+  // non-finite, as the shipped classes do.
+  void setRecovery(bool on)
+  {
+    mRecovery = on;
+    mCompressor.recover = on;
+    for (ReferenceHighPass* section : {&mHighPass5L, &mHighPass5R, &mHighPass15L, &mHighPass15R})
+      section->recover = on;
+  }
+  bool recovery() const { return mRecovery; }
+
+  // Reset puts back the gain computer and nothing else; the recovery choice stays.
+  void reset()
+  {
+    mCompressor = ReferenceGainComputer{};
+    mCompressor.recover = mRecovery;
+  }
 
   // in4: main left, main right, sidechain left, sidechain right; out2: left, right. Every pointer
   // must hold nFrames samples; the sidechain pair is read only while "External Sidechain" is on.
@@ -175,6 +191,7 @@ public:
   int mSidechain = 0, mProcessOn = 0, mOversampling = 0, mOversamplingLatency = 0;
 
   // State the block routine carries from sample to sample and from block to block.
+  bool mRecovery = false;
   double mDenormal = 1e-15;
   double mMeterValue = 0.0;
   int mLatency = 0; // the latency last reported to the host

@@ -42,6 +42,7 @@ public:
   // main thread or audio thread: turns parameter paramIdx's current value into the member the
   // block routine reads. Lock-free: every such member is one atomic value.
   void OnParamChange(int paramIdx) override;
+  using iplug::IPlugVST3::OnParamChange; // the framework's (index, source, offset) entry
 
   // main thread: appends the editor record, then the ten parameter values. Always true.
   bool SerializeState(iplug::IByteChunk& chunk) const override;
@@ -98,3 +99,10 @@ private:
   static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                 "the members the audio thread shares must be lock-free");
 };
+
+namespace iplug
+{
+// main thread: the framework's entry for making the plug-in object; constructs one Tovrel under
+// the process-wide creation lock. Defined with the module glue.
+Tovrel* MakePlug(const InstanceInfo& info);
+} // namespace iplug

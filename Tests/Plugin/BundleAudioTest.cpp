@@ -178,6 +178,41 @@ TEST(BundleLatency, WithoutARunLoopTheRestartComesFromTheBlock)
   EXPECT_EQ(r.restarts(), std::vector<int32>{kLatencyChanged});
 }
 
+TEST(BundleLatency, TheFactorysHostContextLendsItsRunLoopToNewInstances)
+{
+  auto module = harness::Module::load(rig::kBundlePath);
+  ASSERT_TRUE(module);
+  auto factoryHost = IPtr<RunLoopHost>::adopt(new RunLoopHost());
+  auto factory3 = queryAs<IPluginFactory3>(module->factory());
+  ASSERT_TRUE(factory3);
+  ASSERT_EQ(factory3->setHostContext(factoryHost->unknownCast()), kResultOk);
+
+  // The context given to initialize has no run loop; the factory's serves the instance.
+  auto plainHost = IPtr<harness::HostApplication>::adopt(new harness::HostApplication());
+  auto plugin = harness::Plugin::create(module, rig::kClassId, plainHost->unknownCast());
+  ASSERT_TRUE(plugin);
+  EXPECT_EQ(factoryHost->timerCount(), 1u);
+  auto handler = IPtr<harness::ComponentHandler>::adopt(new harness::ComponentHandler());
+  ASSERT_EQ(plugin->setComponentHandler(handler.get()), kResultOk);
+  plugin->activateAudioBuses(kInput, true);
+  plugin->activateAudioBuses(kOutput, true);
+  {
+    harness::Processor processor(*plugin);
+    ASSERT_EQ(processor.setup(kSample64, 48000.0, 128), kResultOk);
+    ASSERT_EQ(processor.start(), kResultOk);
+    processor.inputChanges().add(rig::kOversampling, 0, 1.0);
+    ASSERT_EQ(processor.process(128), kResultOk);
+    EXPECT_TRUE(handler->calls().empty());
+    factoryHost->runTimers();
+    ASSERT_EQ(handler->calls().size(), 1u);
+    EXPECT_EQ(handler->calls()[0].kind, harness::HandlerCall::Kind::RestartComponent);
+    EXPECT_EQ(handler->calls()[0].flags, kLatencyChanged);
+  }
+  plugin.reset();
+  EXPECT_EQ(factoryHost->timerCount(), 0u); // the instance took its timer with it
+  factory3->setHostContext(nullptr);
+}
+
 TEST(BundleLatency, AZeroFrameBlockStillReportsTheLatency)
 {
   rig::BundleRig r;
@@ -492,5 +527,79 @@ INSTANTIATE_TEST_SUITE_P(
                                  {SpeakerArr::kStereo},
                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Equal bits, or both NaN (whose payload the arithmetic does not fix).
+long FirstDifferenceNaNsAlike(const std::vector<double>& a, const std::vector<double>& b)
+{
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::isnan(a[i]) && std::isnan(b[i])) && !audiocheck::SameBits(a[i], b[i]))
+      return static_cast<long>(i);
+  return -1;
+}
+
+struct BadSample
+{
+  const char* name;
+  int channel; // 0, 1 main; 2, 3 sidechain
+  int at;
+  double value;
+  // Whether only the bad sample's own output is lost. A huge finite sample is not: the 5 Hz
+  // section carries it on, finite, and the saturator overflows until it has decayed.
+  bool losesOnlyItsOwnOutput;
+};
+
+void PrintTo(const BadSample& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
+class BundleNonFinite : public ::testing::TestWithParam<BadSample>
+{
+};
+
+TEST_P(BundleNonFinite, ABadSampleSpoilsAtMostItsOwnOutputAndProcessingRecovers)
+{
+  const BadSample& bad = GetParam();
+  rig::Options o;
+  o.sidechain = true;
+  rig::BundleRig r(o);
+  ASSERT_TRUE(r.ok) << r.error;
+  ReferenceTovrel ref;
+  ref.setRecovery(true); // the recursive stages put a state that is no longer finite back to 0
+  std::vector<Change> changes = kWorking;
+  changes.push_back({rig::kSidechain, bad.channel >= 2 ? 1.0 : 0.0});
+  Apply(r, ref, changes);
+  int at = RunAndCompare(r, ref, 0, {300}, 2, 2);
+
+  Block b = kMaterial.slice(at, 256, 2, 2);
+  b.in[bad.channel][static_cast<size_t>(bad.at)] = bad.value;
+  Block expected = b;
+  ASSERT_EQ(r.run(b), kResultOk);
+  audiocheck::RunReference(ref, expected, r.options.sampleRate);
+  for (int c = 0; c < 2; ++c)
+  {
+    EXPECT_EQ(FirstDifferenceNaNsAlike(b.out[c], expected.out[c]), -1)
+        << Describe(b.out[c], expected.out[c]);
+    // At most the bad sample's own output is lost; a bad sidechain sample reaches no output.
+    for (int i = 0; i < 256 && bad.losesOnlyItsOwnOutput; ++i)
+    {
+      if (bad.channel >= 2 || i != bad.at)
+      {
+        EXPECT_TRUE(std::isfinite(b.out[c][static_cast<size_t>(i)]))
+            << "channel " << c << " at " << i;
+      }
+    }
+  }
+  // From then on the plug-in runs on as the reference does, from the recovered states.
+  RunAndCompare(r, ref, at + 256, {512, 512}, 2, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BundleNonFinite,
+                         ::testing::Values(BadSample{"NaNOnTheLeft", 0, 100, std::nan(""), true},
+                                           BadSample{"InfinityOnTheRight", 1, 7, HUGE_VAL, true},
+                                           BadSample{"OverflowingSample", 0, 200, 1e200, false},
+                                           BadSample{"NaNOnTheSidechain", 2, 30, std::nan(""),
+                                                     true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

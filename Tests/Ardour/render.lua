@@ -6,7 +6,8 @@
 --   RIG_LUA_DIR        folder of this script
 --   RIG_SESSION_DIR    session folder;  RIG_SESSION_NAME  snapshot name
 --   RIG_PLUGIN         the plug-in's VST3 uid or name, or "none" for no plug-in
---   RIG_PARAMS         "Name=Value;Name=Value" in the plain range Ardour reports
+--   RIG_PARAMS         "Name=Value;Name=Value" in the plain range Ardour reports; "#N=Value"
+--                      sets control port N (when two ports share a name)
 --   RIG_MAIN_TRACK     track that gets the plug-in (default "In")
 --   RIG_KEY_TRACK      optional: track whose pre-fader send feeds the sidechain input
 --   RIG_BYPASS         "1": disable the plug-in (Ardour's bypass) before exporting
@@ -44,6 +45,7 @@ local function insert_plugin()
 
   -- The control index of set_processor_param counts every control port, outputs included.
   local by_name = {}
+  local by_index = {}
   local n_controls = 0
   for j = 0, plug:parameter_count() - 1 do
     local cid, ok = plug:nth_parameter(j, true)
@@ -57,6 +59,7 @@ local function insert_plugin()
     print(string.format("RIG port %d: id=%d name=\"%s\" %s lower=%g upper=%g normal=%g toggled=%s integer=%s",
       j, cid, label, dir, pd.lower, pd.upper, pd.normal, tostring(pd.toggled), tostring(pd.integer_step)))
     if dir == "in" then
+      by_index[j] = { index = j, lower = pd.lower, upper = pd.upper }
       if by_name[label] ~= nil then by_name[label].duplicate = true
       else by_name[label] = { index = j, lower = pd.lower, upper = pd.upper } end
     end
@@ -68,8 +71,12 @@ local function insert_plugin()
     local v = tonumber(value)
     if name == nil or v == nil then rig_fail("bad parameter setting '" .. item .. "'") end
     local port = by_name[name]
+    local n = tonumber(string.match(name, "^#(%d+)$") or "")
+    if n ~= nil then port = by_index[n] end  -- "#N" addresses control port N (for twin names)
     if port == nil then rig_fail("the plug-in has no input control named '" .. name .. "'") end
-    if port.duplicate then rig_fail("more than one input control is named '" .. name .. "'") end
+    if port.duplicate and n == nil then
+      rig_fail("more than one input control is named '" .. name .. "': use #INDEX")
+    end
     if not ARDOUR.LuaAPI.set_processor_param(proc, port.index, v) then
       rig_fail(string.format("set_processor_param(%d, %g) refused for '%s' (range %g..%g)",
         port.index, v, name, port.lower, port.upper))

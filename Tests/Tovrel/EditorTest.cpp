@@ -1,0 +1,539 @@
+// tovrel editor on this build's bundle, run as a user runs it. Screenshots, taken on the tool's
+// own Xvfb, show the committed background where no control lies, at the host's content scale,
+// and follow a parameter set on the command line. In a window on a display of the test's, the
+// editor takes mouse edits that --verbose reports, its window follows the corner handle, and it
+// closes when the window manager asks. Refused requests leave no file behind. A run whose tests
+// all skip (no Xvfb) exits with 77, which CTest counts as skipped.
+
+#include "ScratchFolder.h"
+#include "ToolRun.h"
+#include "XProbe.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+using tovrel_test::XProbe;
+using tovrel_test::XvfbServer;
+
+namespace
+{
+
+constexpr int kWidth = 416;
+constexpr int kHeight = 778;
+
+// A rectangle in editor points.
+struct Area
+{
+  int x, y, w, h;
+  bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// Where the layout puts the meter face and the bypass switch, both showing "Bypass".
+constexpr Area kMeterFace{65, 45, 286, 150};
+constexpr Area kBypassSwitch{178, 697, 60, 36};
+constexpr Area kThresholdKnob{58, 400, 106, 106};
+
+// What a PNG holds, as 0xRRGGBB row by row.
+struct Picture
+{
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+std::optional<Picture> readPng(const std::string& path)
+{
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  std::optional<Picture> picture;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+  {
+    picture = Picture{
+        cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), {}};
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < picture->height; ++y)
+    {
+      const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+      picture->pixels.insert(picture->pixels.end(), row, row + picture->width);
+    }
+    // Opaque pictures only: premultiplied or not, their colours are the same.
+    for (uint32_t& p : picture->pixels)
+      p = (p >> 24) == 0xFF ? p & 0xFFFFFF : 0xFF000000u | p;
+  }
+  cairo_surface_destroy(surface);
+  return picture;
+}
+
+// The largest difference of one colour channel between two pictures over an area in pixels.
+int largestDifference(const Picture& a, const Picture& b, const Area& pixels)
+{
+  int most = 0;
+  for (int y = pixels.y; y < pixels.y + pixels.h; ++y)
+    for (int x = pixels.x; x < pixels.x + pixels.w; ++x)
+      for (int shift : {0, 8, 16, 24})
+        most = std::max(
+            most, std::abs(int(a.at(x, y) >> shift & 0xFF) - int(b.at(x, y) >> shift & 0xFF)));
+  return most;
+}
+
+// The tool started as a user starts it, without a shell, with its output collected. Its
+// environment is the test's with some variables changed (nullopt removes one).
+class ToolProcess
+{
+public:
+  using Environment = std::map<std::string, std::optional<std::string>>;
+
+  ToolProcess(const std::vector<std::string>& arguments, const Environment& changes)
+  {
+    std::vector<std::string> words{TOVREL_TOOL};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    for (char** e = environ; *e; ++e)
+    {
+      const std::string entry = *e;
+      if (!changes.contains(entry.substr(0, entry.find('='))))
+        environment.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+      if (value)
+        environment.push_back(name + "=" + *value);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logs.file("out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logs.file("err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+      pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~ToolProcess()
+  {
+    if (pid > 0)
+    {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+  // What it wrote so far.
+  std::string out() const { return slurp(logs.file("out")); }
+
+  // Waits for its exit, ending it after the limit (exit code -1 then).
+  ToolResult finish(std::chrono::seconds limit = std::chrono::seconds(60))
+  {
+    ToolResult result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
+    {
+      if (std::chrono::steady_clock::now() > deadline)
+      {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid > 0)
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid = -1;
+    result.out = slurp(logs.file("out"));
+    result.err = slurp(logs.file("err"));
+    return result;
+  }
+
+private:
+  static std::string slurp(const std::string& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  ScratchFolder logs;
+  std::vector<std::string> environment;
+  pid_t pid = -1;
+};
+
+// A screenshot on the tool's own X server: DISPLAY unset.
+ToolResult screenshot(const std::string& out, std::vector<std::string> extra)
+{
+  std::vector<std::string> words = {"editor", "--plugin", tovrelBundle(), "--screenshot", out};
+  words.insert(words.end(), extra.begin(), extra.end());
+  return ToolProcess(words, {{"DISPLAY", std::nullopt}}).finish();
+}
+
+bool waitFor(const std::function<bool()>& done)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+class EditorScreenshot : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (tovrelBundle().empty())
+      GTEST_SKIP() << "the build has no Tovrel bundle";
+    if (!XvfbServer::Installed())
+      GTEST_SKIP() << "Xvfb is not installed";
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(EditorScreenshot, ShowsTheBackgroundWhereNoControlLiesAtTheHostsContentScale)
+{
+  struct Case
+  {
+    std::vector<std::string> extra;
+    int scale;
+    const char* background;
+  };
+  // Strips of the background that no control covers: the header above the meter face, and the
+  // left margin beside the knobs.
+  const Area strips[] = {{0, 0, kWidth, 40}, {10, 200, 20, 180}};
+  for (const Case& c : {Case{{}, 1, "BG.png"}, Case{{"--scale", "2"}, 2, "BG@2x.png"}})
+  {
+    SCOPED_TRACE(c.background);
+    const std::string out = folder.file("editor.png");
+    const ToolResult result = screenshot(out, c.extra);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const auto shot = readPng(out);
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, kWidth * c.scale);
+    ASSERT_EQ(shot->height, kHeight * c.scale);
+    const auto background = readPng(std::string(TOVREL_RESOURCES_DIR) + "/" + c.background);
+    ASSERT_TRUE(background);
+    ASSERT_EQ(background->width, shot->width);
+    for (const Area& strip : strips)
+    {
+      const Area pixels{strip.x * c.scale, strip.y * c.scale, strip.w * c.scale, strip.h * c.scale};
+      EXPECT_EQ(largestDifference(*shot, *background, pixels), 0)
+          << "strip at " << strip.x << ", " << strip.y;
+    }
+    // The controls are drawn over it: the meter face is not the background's dark well.
+    EXPECT_GT(largestDifference(*shot, *background,
+                                {kMeterFace.x * c.scale, kMeterFace.y * c.scale,
+                                 kMeterFace.w * c.scale, kMeterFace.h * c.scale}),
+              100);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"editor.png"});
+  }
+}
+
+TEST_F(EditorScreenshot, TheMeterFaceFollowsTheBypassSetOnTheCommandLine)
+{
+  const std::string off = folder.file("bypass0.png");
+  const std::string on = folder.file("bypass1.png");
+  for (const auto& [path, setting] : {std::pair{off, "Bypass=0"}, std::pair{on, "Bypass=1"}})
+  {
+    const ToolResult result = screenshot(path, {"--set", setting});
+    ASSERT_EQ(result.exitCode, 0) << setting << ": " << result.err;
+  }
+  const auto a = readPng(off);
+  const auto b = readPng(on);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->width, kWidth);
+  ASSERT_EQ(b->width, kWidth);
+  size_t inside = 0;
+  size_t onSwitch = 0;
+  size_t elsewhere = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+    {
+      if (a->at(x, y) == b->at(x, y))
+        continue;
+      if (kMeterFace.contains(x, y))
+        ++inside;
+      else if (kBypassSwitch.contains(x, y))
+        ++onSwitch;
+      else
+        ++elsewhere;
+    }
+  // A visibly different face (at least a twentieth of it), the switch of the same parameter
+  // turned, and nothing else.
+  EXPECT_GT(inside, static_cast<size_t>(kMeterFace.w * kMeterFace.h / 20));
+  EXPECT_GT(onSwitch, 0u);
+  EXPECT_EQ(elsewhere, 0u);
+}
+
+// The tool's window on the test's display, watched and worked through the test's own
+// connection as a window manager and a user would.
+class EditorWindow : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (tovrelBundle().empty())
+      GTEST_SKIP() << "the build has no Tovrel bundle";
+    if (!XvfbServer::Installed())
+      GTEST_SKIP() << "Xvfb is not installed";
+    server = std::make_unique<XvfbServer>();
+    ASSERT_TRUE(server->IsRunning()) << "Xvfb did not start";
+    connection = xcb_connect(server->Display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    probe = std::make_unique<XProbe>(connection);
+  }
+  void TearDown() override
+  {
+    probe.reset();
+    if (connection)
+      xcb_disconnect(connection);
+    server.reset();
+  }
+
+  std::unique_ptr<ToolProcess> start(std::vector<std::string> extra)
+  {
+    std::vector<std::string> words = {"editor", "--plugin", tovrelBundle()};
+    words.insert(words.end(), extra.begin(), extra.end());
+    return std::make_unique<ToolProcess>(words,
+                                         ToolProcess::Environment{{"DISPLAY", server->Display()}});
+  }
+
+  xcb_window_t root() const
+  {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  }
+
+  std::string title(xcb_window_t window) const
+  {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256),
+        nullptr);
+    std::string text;
+    if (reply)
+      text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                  static_cast<size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return text;
+  }
+
+  // The tool's top-level window, XCB_NONE while there is none.
+  xcb_window_t toolWindow() const
+  {
+    for (xcb_window_t w : probe->Children(root()))
+      if (title(w) == "Tovrel")
+        return w;
+    return XCB_NONE;
+  }
+
+  // The editor inside it, once shown.
+  xcb_window_t shownEditor(xcb_window_t window) const
+  {
+    const auto children = probe->Children(window);
+    if (children.size() != 1)
+      return XCB_NONE;
+    const auto state = probe->State(children[0]);
+    return state && state->mapState == XCB_MAP_STATE_VIEWABLE ? children[0] : XCB_NONE;
+  }
+
+  // A press at (x, y) of the window, dragged by (dx, dy) in steps, released.
+  void drag(xcb_window_t window, int x, int y, int dx, int dy) const
+  {
+    constexpr int kSteps = 8;
+    probe->FakeMotion(window, x, y);
+    probe->FakeButton(1, true);
+    for (int i = 1; i <= kSteps; ++i)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      probe->FakeMotion(window, x + dx * i / kSteps, y + dy * i / kSteps);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    probe->FakeButton(1, false);
+    probe->Sync();
+  }
+
+  // What a window manager sends when the user closes the window.
+  void askToClose(xcb_window_t window) const
+  {
+    auto atom = [&](const char* name)
+    {
+      xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+          connection,
+          xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+      const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+      std::free(reply);
+      return a;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+  }
+
+  std::unique_ptr<XvfbServer> server;
+  xcb_connection_t* connection = nullptr;
+  std::unique_ptr<XProbe> probe;
+};
+
+TEST_F(EditorWindow, TakesEditsFollowsTheCornerHandleAndClosesWhenTheWindowManagerAsks)
+{
+  ASSERT_TRUE(probe->HasXTest());
+  auto tool = start({"--verbose"});
+  xcb_window_t window = XCB_NONE;
+  ASSERT_TRUE(waitFor([&] { return (window = toolWindow()) != XCB_NONE || !tool->running(); }));
+  ASSERT_NE(window, XCB_NONE) << tool->finish().err;
+  xcb_window_t editor = XCB_NONE;
+  ASSERT_TRUE(waitFor([&] { return (editor = shownEditor(window)) != XCB_NONE; }));
+  EXPECT_EQ(probe->State(window)->width, kWidth);
+  EXPECT_EQ(probe->State(editor)->height, kHeight);
+
+  // Threshold, at the top of its travel by default, dragged downwards from its centre.
+  drag(editor, kThresholdKnob.x + kThresholdKnob.w / 2, kThresholdKnob.y + kThresholdKnob.h / 2, 0,
+       60);
+  EXPECT_TRUE(
+      waitFor([&] { return tool->out().find("end edit \"Threshold\"") != std::string::npos; }))
+      << tool->out();
+
+  // The corner handle, dragged outwards: the editor asks for more room and the host's window
+  // grows with it.
+  drag(editor, kWidth - 6, kHeight - 6, 80, 120);
+  EXPECT_TRUE(waitFor(
+      [&]
+      {
+        const auto outer = probe->State(window);
+        const auto inner = probe->State(editor);
+        return outer && inner && outer->width > kWidth && outer->width == inner->width &&
+               outer->height == inner->height;
+      }));
+
+  askToClose(window);
+  const ToolResult result = tool->finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(toolWindow(), static_cast<xcb_window_t>(XCB_NONE));
+
+  // The gesture as the host saw it: begin, edits with the plug-in's text, end, in that order.
+  const std::regex gesture("begin edit \"Threshold\"\n(edit \"Threshold\" [0-9.]+ \\([-0-9.]+ "
+                           "dB\\)\n)+end edit \"Threshold\"\n");
+  EXPECT_TRUE(std::regex_search(result.out, gesture)) << result.out;
+  // ... and the knob went down.
+  const std::regex edit("edit \"Threshold\" ([0-9.]+)");
+  double last = 1.0;
+  for (auto it = std::sregex_iterator(result.out.begin(), result.out.end(), edit);
+       it != std::sregex_iterator(); ++it)
+    last = std::stod((*it)[1]);
+  EXPECT_LT(last, 0.9) << result.out;
+}
+
+TEST_F(EditorWindow, ClosesByItselfAfterTheSecondsGiven)
+{
+  auto tool = start({"--seconds", "0.5"});
+  const ToolResult result = tool->finish();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("editor:   Tovrel, 416 x 778 pixels"), std::string::npos) << result.out;
+  EXPECT_EQ(toolWindow(), static_cast<xcb_window_t>(XCB_NONE));
+}
+
+TEST(EditorErrors, RefusedRequestsSayWhyOnOneLineAndLeaveNoFile)
+{
+  if (tovrelBundle().empty())
+    GTEST_SKIP() << "the build has no Tovrel bundle";
+  ScratchFolder folder;
+  ScratchFolder empty; // a PATH without Xvfb
+  const std::string out = folder.file("out.png");
+  const std::string plugin = tovrelBundle();
+  struct Case
+  {
+    std::vector<std::string> words;
+    ToolProcess::Environment environment;
+    std::string message;
+  };
+  const std::optional<std::string> unset;
+  const Case cases[] = {
+      {{"--set", "Nope=1", "--screenshot", out}, {{"DISPLAY", unset}}, "Nope"},
+      {{"--set", "Threshold=99", "--screenshot", out}, {{"DISPLAY", unset}}, "Threshold"},
+      {{"--set", "Threshold", "--screenshot", out}, {{"DISPLAY", unset}}, "NAME=VALUE"},
+      {{"--scale", "0", "--screenshot", out}, {{"DISPLAY", unset}}, "--scale must be from 0.5"},
+      {{"--seconds", "soon", "--screenshot", out}, {{"DISPLAY", unset}}, "--seconds"},
+      {{"--screenshot", folder.file("missing/out.png")}, {{"DISPLAY", unset}}, "cannot write"},
+      {{"--screenshot", out, "stray"}, {{"DISPLAY", unset}}, "unexpected argument \"stray\""},
+      {{"--seconds", "1"}, {{"DISPLAY", unset}}, "DISPLAY is unset"},
+      {{"--screenshot", out}, {{"DISPLAY", ":987654"}}, "X display \":987654\""},
+      {{"--screenshot", out},
+       {{"DISPLAY", unset}, {"PATH", empty.file("")}},
+       "Xvfb is not installed"},
+      {{"--plugin", folder.file("none.vst3"), "--screenshot", out},
+       {{"DISPLAY", unset}},
+       "cannot load plug-in"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.message);
+    // A later --plugin names another bundle.
+    std::vector<std::string> words = {"editor", "--plugin", plugin};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    const ToolResult result = ToolProcess(words, c.environment).finish();
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err.rfind("tovrel editor: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(folder.names().empty());
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  if (result == 0 && unit.test_to_run_count() > 0 &&
+      unit.skipped_test_count() == unit.test_to_run_count())
+    return 77;
+  return result;
+}

@@ -76,24 +76,6 @@ std::string systemError(const std::string& what)
   return what + ": " + std::strerror(errno);
 }
 
-// --set NAME=VALUE, checked against the plug-in's parameters as "process" does.
-std::vector<std::pair<ParamID, double>> parseSettings(const std::vector<std::string>& settings,
-                                                      const ParameterList& parameters)
-{
-  std::vector<std::pair<ParamID, double>> changes;
-  for (const auto& setting : settings)
-  {
-    const auto equals = setting.rfind('=');
-    if (equals == std::string::npos || equals == 0)
-      throw ToolError("--set needs NAME=VALUE, not \"" + setting + "\"");
-    const ParameterEntry& entry = parameters.find(setting.substr(0, equals));
-    const double plain =
-        parseNumber(setting.substr(equals + 1), "value of \"" + entry.title + "\"");
-    changes.emplace_back(entry.info.id, parameters.normalizedFor(entry, plain));
-  }
-  return changes;
-}
-
 double parseRange(const std::string& text, const char* option, double min, double max)
 {
   const double value = parseNumber(text, option);
@@ -739,7 +721,7 @@ int run(const std::vector<std::string>& words)
   PluginHost host(options.plugin);
   IEditController& controller = *host.plugin().controller();
   const ParameterList parameters(controller);
-  for (const auto& [id, normalized] : parseSettings(options.settings, parameters))
+  for (const auto& [id, normalized] : parameters.parseSettings(options.settings))
     if (controller.setParamNormalized(id, normalized) != kResultOk)
       throw ToolError("the plug-in refused the value of parameter " + std::to_string(id));
   std::unique_ptr<PngOutput> png;

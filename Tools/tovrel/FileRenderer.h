@@ -8,6 +8,7 @@
 
 #include "BusLayout.h"
 #include "LevelMeter.h"
+#include "ParameterList.h"
 #include "PluginHost.h"
 #include "SoundFileReader.h"
 #include "SoundFileWriter.h"
@@ -20,12 +21,6 @@
 
 namespace tovrel
 {
-
-struct ParameterChange
-{
-  Steinberg::Vst::ParamID id;
-  Steinberg::Vst::ParamValue normalized;
-};
 
 struct RenderReport
 {

@@ -1,5 +1,6 @@
 #include "ParameterList.h"
 
+#include "Arguments.h"
 #include "ToolError.h"
 #include "Utf16.h"
 
@@ -106,6 +107,23 @@ std::string ParameterList::text(const ParameterEntry& entry, double normalized) 
   if (edit.getParamStringByValue(entry.info.id, normalized, string) != kResultOk)
     return "";
   return toUtf8(string, 128);
+}
+
+std::vector<ParameterChange>
+ParameterList::parseSettings(const std::vector<std::string>& settings) const
+{
+  std::vector<ParameterChange> changes;
+  for (const auto& setting : settings)
+  {
+    const auto equals = setting.rfind('=');
+    if (equals == std::string::npos || equals == 0)
+      throw ToolError("--set needs NAME=VALUE, not \"" + setting + "\"");
+    const ParameterEntry& entry = find(setting.substr(0, equals));
+    const double plain =
+        parseNumber(setting.substr(equals + 1), "value of \"" + entry.title + "\"");
+    changes.push_back({entry.info.id, normalizedFor(entry, plain)});
+  }
+  return changes;
 }
 
 } // namespace tovrel

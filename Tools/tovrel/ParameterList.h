@@ -13,6 +13,13 @@
 namespace tovrel
 {
 
+// A parameter set to a normalised value, as it travels to the processor.
+struct ParameterChange
+{
+  Steinberg::Vst::ParamID id;
+  Steinberg::Vst::ParamValue normalized;
+};
+
 struct ParameterEntry
 {
   Steinberg::Vst::ParameterInfo info;
@@ -36,6 +43,9 @@ public:
   // The normalised value of a plain value; throws ToolError when the value lies outside the
   // parameter's range or the parameter is read-only.
   double normalizedFor(const ParameterEntry& entry, double plain) const;
+  // "--set NAME=VALUE" options, each turned into a change; throws ToolError for a malformed
+  // setting, an unknown name or a value out of range.
+  std::vector<ParameterChange> parseSettings(const std::vector<std::string>& settings) const;
   // The plug-in's text for a normalised value, as a host would show it.
   std::string text(const ParameterEntry& entry, double normalized) const;
 

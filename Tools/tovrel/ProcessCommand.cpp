@@ -55,23 +55,6 @@ void checkChannels(const SoundFileReader& file)
                     " channels; only mono and stereo files can be played");
 }
 
-std::vector<ParameterChange> parseSettings(const std::vector<std::string>& settings,
-                                           const ParameterList& parameters)
-{
-  std::vector<ParameterChange> changes;
-  for (const auto& setting : settings)
-  {
-    const auto equals = setting.rfind('=');
-    if (equals == std::string::npos || equals == 0)
-      throw ToolError("--set needs NAME=VALUE, not \"" + setting + "\"");
-    const ParameterEntry& entry = parameters.find(setting.substr(0, equals));
-    const double plain =
-        parseNumber(setting.substr(equals + 1), "value of \"" + entry.title + "\"");
-    changes.push_back({entry.info.id, parameters.normalizedFor(entry, plain)});
-  }
-  return changes;
-}
-
 int chooseSampleSize(IAudioProcessor& processor, const std::optional<std::string>& bits)
 {
   const bool can64 = processor.canProcessSampleSize(kSample64) == kResultTrue;
@@ -120,7 +103,7 @@ int run(const std::vector<std::string>& words)
 
   PluginHost host(args.value("plugin").value_or(defaultPluginPath()));
   const ParameterList parameters(*host.plugin().controller());
-  const auto changes = parseSettings(args.values("set"), parameters);
+  const auto changes = parameters.parseSettings(args.values("set"));
   const int sampleSize = chooseSampleSize(*host.plugin().processor(), args.value("bits"));
   const BusLayout layout =
       BusLayout::negotiate(host.plugin(), input.channels(), sidechain ? sidechain->channels() : 0);

@@ -34,6 +34,13 @@ namespace
 
 const std::string kBundle = TOVREL_BUNDLE;
 
+// The module's graphics bring cairo and with it libpixman, whose constructor fills a table that
+// it never frees: unloaded with the module, the table would be lost on every cycle. Hosts keep
+// such libraries loaded; so does this test, loading pixman once and never unloading it, so that
+// the leak checkers see the module's own memory.
+[[maybe_unused]] const bool kPixmanStaysLoaded =
+    dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_NODELETE) != nullptr;
+
 // What the plug-in sees of the host: its application name and its run loop, through one context.
 class HostContext : public FObject
 {

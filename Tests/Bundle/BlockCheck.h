@@ -1,0 +1,102 @@
+#pragma once
+
+// Test material and the bit-for-bit comparison of the bundle's output with the reference, for
+// 64-bit processing and for 32-bit processing (where the host's channels are floats).
+
+#include "HostRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace bundle
+{
+
+constexpr int kMaterialFrames = 1 << 15;
+
+// Main left, right, sidechain left, right: drum-like bursts, every sample exact as a float.
+inline const std::vector<double>& MaterialChannel(int c)
+{
+  static const std::vector<double> channel[4] = {
+      audiocheck::Signal(kMaterialFrames, 11), audiocheck::Signal(kMaterialFrames, 12, 1.1),
+      audiocheck::Signal(kMaterialFrames, 13, 1.6), audiocheck::Signal(kMaterialFrames, 14, 0.9)};
+  return channel[c];
+}
+
+// n frames from `start` (wrapping round the material).
+inline audiocheck::Block Material(int start, int n)
+{
+  audiocheck::Block b(n);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < n; ++i)
+      b.in[c][static_cast<size_t>(i)] =
+          MaterialChannel(c)[static_cast<size_t>((start + i) % kMaterialFrames)];
+  return b;
+}
+
+// The reference's output as the host receives it in this sample size.
+inline std::vector<double> AsDelivered(const std::vector<double>& x, Steinberg::int32 sampleSize)
+{
+  if (sampleSize == Steinberg::Vst::kSample64)
+    return x;
+  std::vector<double> y(x.size());
+  for (size_t i = 0; i < x.size(); ++i)
+    y[i] = static_cast<float>(x[i]);
+  return y;
+}
+
+// Expects the first `channels` outputs of `actual` to equal the reference's bit for bit.
+inline void ExpectOutputs(const HostRig& r, const audiocheck::Block& actual,
+                          const audiocheck::Block& expected, int channels, const std::string& what)
+{
+  for (int c = 0; c < channels; ++c)
+  {
+    const std::vector<double> want = AsDelivered(expected.out[c], r.sampleSize);
+    EXPECT_EQ(audiocheck::FirstDifference(actual.out[c], want), -1)
+        << what << ", output " << c << ": " << audiocheck::Describe(actual.out[c], want);
+  }
+}
+
+// One block through the plug-in and the reference. `heard` is what the plug-in's block routine
+// should read (channels the host does not deliver to it zeroed); the host's buffers get `given`.
+inline void ExpectBlockLikeReference(HostRig& r, reference::ReferenceTovrel& ref,
+                                     const audiocheck::Block& given, const audiocheck::Block& heard,
+                                     int outputs, const std::string& what)
+{
+  audiocheck::Block b = given;
+  audiocheck::Block expected = heard;
+  ASSERT_EQ(r.run(b), Steinberg::kResultOk) << what;
+  audiocheck::RunReference(ref, expected, r.sampleRate);
+  ExpectOutputs(r, b, expected, outputs, what);
+}
+
+inline void ExpectBlockLikeReference(HostRig& r, reference::ReferenceTovrel& ref,
+                                     const audiocheck::Block& material, const std::string& what)
+{
+  ExpectBlockLikeReference(r, ref, material, material, 2, what);
+}
+
+// The block with the channels the plug-in should not hear zeroed: in[c] is kept where keep[c].
+inline audiocheck::Block Heard(audiocheck::Block b, std::initializer_list<bool> keep)
+{
+  int c = 0;
+  for (bool k : keep)
+  {
+    if (!k)
+      std::fill(b.in[c].begin(), b.in[c].end(), 0.0);
+    ++c;
+  }
+  return b;
+}
+
+inline double Rms(const std::vector<double>& x)
+{
+  double sum = 0.0;
+  for (double v : x)
+    sum += v * v;
+  return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+} // namespace bundle

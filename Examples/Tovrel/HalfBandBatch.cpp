@@ -1,0 +1,290 @@
+#include "HalfBandBatch.h"
+
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace halfband
+{
+namespace
+{
+
+// The taps that multiply a pair of history samples and are not zero: tap 2j + 1 for j = 0 to 31.
+constexpr std::array<double, 32> kOdd = []
+{
+  std::array<double, 32> odd{};
+  for (int j = 0; j < 32; ++j)
+    odd[j] = OSAA::table[2 * j + 1];
+  return odd;
+}();
+constexpr double kCentre = OSAA::table[64];
+
+// A sample that a zero tap may meet without changing the sum: finite and below 2^1022 in
+// magnitude, so that no pair sum overflows.
+inline bool clean(double v)
+{
+  return (std::bit_cast<std::uint64_t>(v) & 0x7fffffffffffffffu) < 0x7fd0000000000000u;
+}
+
+bool allClean(const double* v, int count)
+{
+  bool ok = true;
+  for (int i = 0; i < count; ++i)
+    ok &= clean(v[i]);
+  return ok;
+}
+
+// sums[t] = sum over j = 0..31, ascending, of kOdd[j] * (x[t + lo - j] + x[t + hi + j]): the
+// non-zero pairs of one call's running sum, for t from `from` to n - 1.
+void pairSumsScalar(const double* x, int lo, int hi, double* sums, int from, int n)
+{
+  for (int t = from; t < n; ++t)
+  {
+    double acc = kOdd[0] * (x[t + lo] + x[t + hi]);
+    for (int j = 1; j < 32; ++j)
+      acc += kOdd[j] * (x[t + lo - j] + x[t + hi + j]);
+    sums[t] = acc;
+  }
+}
+
+// The same sums two outputs to a register, four registers at a time so that the additions of
+// one output do not wait on each other's latency. Returns how many outputs it did.
+int pairSumsSse2(const double* x, int lo, int hi, double* sums, int n)
+{
+  int t = 0;
+  for (; t + 8 <= n; t += 8)
+  {
+    const double* a = x + t + lo;
+    const double* b = x + t + hi;
+    __m128d c = _mm_set1_pd(kOdd[0]);
+    __m128d s0 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a), _mm_loadu_pd(b)));
+    __m128d s1 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 2), _mm_loadu_pd(b + 2)));
+    __m128d s2 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 4), _mm_loadu_pd(b + 4)));
+    __m128d s3 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 6), _mm_loadu_pd(b + 6)));
+    for (int j = 1; j < 32; ++j)
+    {
+      c = _mm_set1_pd(kOdd[j]);
+      s0 = _mm_add_pd(s0, _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a - j), _mm_loadu_pd(b + j))));
+      s1 = _mm_add_pd(s1,
+                      _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 2 - j), _mm_loadu_pd(b + 2 + j))));
+      s2 = _mm_add_pd(s2,
+                      _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 4 - j), _mm_loadu_pd(b + 4 + j))));
+      s3 = _mm_add_pd(s3,
+                      _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 6 - j), _mm_loadu_pd(b + 6 + j))));
+    }
+    _mm_storeu_pd(sums + t, s0);
+    _mm_storeu_pd(sums + t + 2, s1);
+    _mm_storeu_pd(sums + t + 4, s2);
+    _mm_storeu_pd(sums + t + 6, s3);
+  }
+  for (; t + 2 <= n; t += 2)
+  {
+    const double* a = x + t + lo;
+    const double* b = x + t + hi;
+    __m128d s = _mm_mul_pd(_mm_set1_pd(kOdd[0]), _mm_add_pd(_mm_loadu_pd(a), _mm_loadu_pd(b)));
+    for (int j = 1; j < 32; ++j)
+      s = _mm_add_pd(s, _mm_mul_pd(_mm_set1_pd(kOdd[j]),
+                                   _mm_add_pd(_mm_loadu_pd(a - j), _mm_loadu_pd(b + j))));
+    _mm_storeu_pd(sums + t, s);
+  }
+  return t;
+}
+
+// Four outputs to a register, four registers at a time.
+__attribute__((target("avx2"))) int pairSumsAvx2(const double* x, int lo, int hi, double* sums,
+                                                 int n)
+{
+  int t = 0;
+  for (; t + 16 <= n; t += 16)
+  {
+    const double* a = x + t + lo;
+    const double* b = x + t + hi;
+    __m256d c = _mm256_set1_pd(kOdd[0]);
+    __m256d s0 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a), _mm256_loadu_pd(b)));
+    __m256d s1 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 4), _mm256_loadu_pd(b + 4)));
+    __m256d s2 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 8), _mm256_loadu_pd(b + 8)));
+    __m256d s3 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 12), _mm256_loadu_pd(b + 12)));
+    for (int j = 1; j < 32; ++j)
+    {
+      c = _mm256_set1_pd(kOdd[j]);
+      s0 = _mm256_add_pd(
+          s0, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a - j), _mm256_loadu_pd(b + j))));
+      s1 = _mm256_add_pd(s1, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 4 - j),
+                                                            _mm256_loadu_pd(b + 4 + j))));
+      s2 = _mm256_add_pd(s2, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 8 - j),
+                                                            _mm256_loadu_pd(b + 8 + j))));
+      s3 = _mm256_add_pd(s3, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 12 - j),
+                                                            _mm256_loadu_pd(b + 12 + j))));
+    }
+    _mm256_storeu_pd(sums + t, s0);
+    _mm256_storeu_pd(sums + t + 4, s1);
+    _mm256_storeu_pd(sums + t + 8, s2);
+    _mm256_storeu_pd(sums + t + 12, s3);
+  }
+  for (; t + 4 <= n; t += 4)
+  {
+    const double* a = x + t + lo;
+    const double* b = x + t + hi;
+    __m256d s = _mm256_mul_pd(_mm256_set1_pd(kOdd[0]),
+                              _mm256_add_pd(_mm256_loadu_pd(a), _mm256_loadu_pd(b)));
+    for (int j = 1; j < 32; ++j)
+      s = _mm256_add_pd(
+          s, _mm256_mul_pd(_mm256_set1_pd(kOdd[j]),
+                           _mm256_add_pd(_mm256_loadu_pd(a - j), _mm256_loadu_pd(b + j))));
+    _mm256_storeu_pd(sums + t, s);
+  }
+  return t;
+}
+
+void pairSums(const double* x, int lo, int hi, double* sums, int n, Isa isa)
+{
+  int done = 0;
+  if (isa == Isa::Avx2)
+    done = pairSumsAvx2(x, lo, hi, sums, n);
+  if (isa != Isa::Scalar)
+    done += pairSumsSse2(x + done, lo, hi, sums + done, n - done);
+  pairSumsScalar(x, lo, hi, sums, done, n);
+}
+
+// The two phases of a batch as time-ordered views: first(t) and second(t) are the samples stored
+// by the first and the second call of frame t, negative t reaching back into the history.
+struct Phases
+{
+  double* first;  // valid from t = -64
+  double* second; // valid from t = -65
+};
+
+Phases load(const OSAA& filter, Scratch& s)
+{
+  Phases p{s.first + 64, s.second + 65};
+  // Between two frames the newest history sample is a second call's, then a first call's.
+  for (int i = 0; i <= 64; ++i)
+    p.second[-1 - i] = filter.history[2 * i];
+  for (int i = 0; i < 64; ++i)
+    p.first[-1 - i] = filter.history[2 * i + 1];
+  return p;
+}
+
+void store(OSAA& filter, const Phases& p, int n)
+{
+  for (int i = 0; i <= 64; ++i)
+    filter.history[2 * i] = p.second[n - 1 - i];
+  for (int i = 0; i < 64; ++i)
+    filter.history[2 * i + 1] = p.first[n - 1 - i];
+  filter.storeCoefficients();
+}
+
+// The literal sum of the call that stored newest(t): all 65 taps, zero ones included. Its
+// history alternates between the newest call's phase (even k) and the other phase (odd k),
+// which is one frame behind when the newest call is a first call.
+double fullSum(const double* newest, const double* other, int otherShift, int t, double offset)
+{
+  auto h = [&](int k) { return k % 2 == 0 ? newest[t - k / 2] : other[t + otherShift - k / 2]; };
+  double y = OSAA::table[0] * (h(0) + h(128));
+  for (int k = 1; k <= 63; ++k)
+    y += OSAA::table[k] * (h(k) + h(128 - k));
+  y += OSAA::table[64] * h(64);
+  return y - offset;
+}
+
+// Outputs whose zero taps meet a sample that is not clean, or every output when `everything`,
+// take the full sum. `newest` holds the samples that the zero taps meet; counts is scratch of
+// n + 65 entries.
+template <class Full>
+void repair(const double* newest, int* counts, int n, double* out, bool everything, Full full)
+{
+  // counts[i + 1] = samples not clean among newest[-64 .. i - 64].
+  counts[0] = 0;
+  for (int i = 0; i < n + 64; ++i)
+    counts[i + 1] = counts[i] + (clean(newest[i - 64]) ? 0 : 1);
+  for (int t = 0; t < n; ++t)
+    if (everything || counts[t + 65] != counts[t]) // among newest[t - 64 .. t]
+      out[t] = full(t);
+}
+
+} // namespace
+
+Isa bestIsa()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? Isa::Avx2 : Isa::Sse2;
+}
+
+void upsample(OSAA& filter, const double* x, double* first, double* second, int n, Scratch& scratch,
+              Isa isa)
+{
+  if (n <= 0)
+    return;
+  const double d1 = -filter.denormal; // offset of every first call of a pair
+  const double d2 = filter.denormal;  // and of every second call
+  const Phases p = load(filter, scratch);
+  for (int t = 0; t < n; ++t)
+  {
+    p.first[t] = x[t] + d1;
+    p.second[t] = 0.0 + d2;
+  }
+
+  // First calls: their non-zero pairs meet only the stuffed zeros. Once the history holds
+  // nothing else, that part of the sum is one constant, formed in the same order.
+  const double stuffed = 0.0 + d2;
+  bool allStuffed = true;
+  for (int t = -64; t < 0; ++t)
+    allStuffed &=
+        std::bit_cast<std::uint64_t>(p.second[t]) == std::bit_cast<std::uint64_t>(stuffed);
+  if (allStuffed)
+  {
+    double s = kOdd[0] * (stuffed + stuffed);
+    for (int j = 1; j < 32; ++j)
+      s += kOdd[j] * (stuffed + stuffed);
+    for (int t = 0; t < n; ++t)
+      scratch.sums[t] = s;
+  }
+  else
+  {
+    pairSums(p.second, -1, -64, scratch.sums, n, isa);
+  }
+  for (int t = 0; t < n; ++t)
+    first[t] = (scratch.sums[t] + kCentre * p.first[t - 32]) - d1;
+
+  // Second calls: their non-zero pairs meet the real samples.
+  pairSums(p.first, 0, -63, scratch.sums, n, isa);
+  for (int t = 0; t < n; ++t)
+    second[t] = (scratch.sums[t] + kCentre * p.second[t - 32]) - d2;
+
+  // An offset of 0 would let the sign of a zero sum through; then every output is summed fully.
+  const bool everything = d1 == 0;
+  if (everything || !allClean(p.first - 64, n + 64))
+    repair(p.first, scratch.firstDirty, n, first, everything,
+           [&](int t) { return fullSum(p.first, p.second, -1, t, d1); });
+  if (everything || !allClean(p.second - 64, n + 64))
+    repair(p.second, scratch.secondDirty, n, second, everything,
+           [&](int t) { return fullSum(p.second, p.first, 0, t, d2); });
+  store(filter, p, n);
+}
+
+void decimate(OSAA& filter, const double* a, const double* b, double* kept, int n, Scratch& scratch,
+              Isa isa)
+{
+  if (n <= 0)
+    return;
+  const double d1 = -filter.denormal;
+  const double d2 = filter.denormal;
+  const Phases p = load(filter, scratch);
+  for (int t = 0; t < n; ++t)
+  {
+    p.first[t] = a[t] + d1;
+    p.second[t] = b[t] + d2;
+  }
+  pairSums(p.second, -1, -64, scratch.sums, n, isa);
+  for (int t = 0; t < n; ++t)
+    kept[t] = (scratch.sums[t] + kCentre * p.first[t - 32]) - d1;
+  const bool everything = d1 == 0;
+  if (everything || !allClean(p.first - 64, n + 64))
+    repair(p.first, scratch.firstDirty, n, kept, everything,
+           [&](int t) { return fullSum(p.first, p.second, -1, t, d1); });
+  store(filter, p, n);
+}
+
+} // namespace halfband

@@ -8,12 +8,17 @@ double compressor::process(double x)
   return x * std::exp(gainDb * 0.1151292546497); // dB to a linear factor
 }
 
+double compressor::timeCoefficient(double ms, double rate)
+{
+  return std::pow(0.01, 1 / (ms * rate * 0.001));
+}
+
 void compressor::setAttack(double ms)
 {
-  attackCoef = std::pow(0.01, 1 / (ms * sampleRate * 0.001));
+  attackCoef = timeCoefficient(ms, sampleRate);
 }
 
 void compressor::setRelease(double ms)
 {
-  releaseCoef = std::pow(0.01, 1 / (ms * sampleRate * 0.001));
+  releaseCoef = timeCoefficient(ms, sampleRate);
 }

@@ -27,6 +27,10 @@ public:
   void setAttack(double ms);
   // Release time in ms; the coefficient is recomputed on every call. Audio thread.
   void setRelease(double ms);
+  // The coefficient that setAttack and setRelease store for ms at rate: 0.01^(1 / (ms rate /
+  // 1000)), which closes 99 % of the distance to a constant input in ms. A caller that keeps it
+  // for unchanged arguments stores the same bits without the pow call. Any thread.
+  static double timeCoefficient(double ms, double rate);
   // Hold time in ms. Audio thread.
   void setHold(double ms);
   // Ratio; the knee is derived anew only when the value changes. Audio thread.

@@ -3,7 +3,10 @@
 #include "TovrelEditor.h"
 #include "saturate.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using namespace iplug;
 
@@ -26,18 +29,35 @@ Config MakeConfig()
                 false /* host may resize */, kBundleID);
 }
 
-// The detector shaping's scale C: the value that N = ceil(det) one-pole steps of 1/441 reach
+// The detector shaping: det times C, the value that N = ceil(det) one-pole steps of 1/441 reach
 // from 1 toward T = 1 - (det + 192) r, in closed form so that the cost does not grow with det.
-inline double ShapeDetector(double det, double r)
+// decay holds exp(-N / 441) for N = 1 to steps, the same bits as the call.
+inline double ShapeDetector(double det, double r, const double* decay, int steps)
 {
   if (det > 0)
   {
     const double T = 1 - (det + 192) * r;
     const double N = std::ceil(det);
-    const double C = T + (1 - T) * std::exp(-N / 441);
+    const double e = N <= steps ? decay[static_cast<int>(N)] : std::exp(-N / 441);
+    const double C = T + (1 - T) * e;
     return det * C;
   }
   return det; // zero, negative and NaN pass unshaped
+}
+
+double TimeCoefficient(double ms, double rate)
+{
+  return compressor::timeCoefficient(ms, rate);
+}
+
+double Exp(double x, double)
+{
+  return std::exp(x);
+}
+
+double VuCoefficient(double fs, double)
+{
+  return VUClass::Coefficient(fs);
 }
 
 } // namespace
@@ -68,6 +88,12 @@ Tovrel::Tovrel(const InstanceInfo& info) : IPlugVST3(info, MakeConfig())
   GetParam(ParamIndex::Oversampling)->InitInt("Oversampling", 0, 0, 1, "", 0, "");
   GetParam(ParamIndex::Oversampling)->SetDisplayText(0.0, "Oversampling Off");
   GetParam(ParamIndex::Oversampling)->SetDisplayText(1.0, "Oversampling On");
+
+  for (int n = 1; n <= kShapeSteps; ++n)
+  {
+    const double N = n;
+    mShapeDecay[n] = std::exp(-N / 441);
+  }
 
   InstallTovrelEditor(*this);
 }
@@ -158,10 +184,7 @@ void Tovrel::OnIdle()
 void Tovrel::ProcessBlock(double** inputs, double** outputs, int nFrames)
 {
   const double fs = GetSampleRate();
-  mHighPass5L.setHighPass(5, 0.7, fs);
-  mHighPass5R.setHighPass(5, 0.7, fs);
-  mHighPass15L.setHighPass(15, 0.775, fs);
-  mHighPass15R.setHighPass(15, 0.775, fs);
+  SetUpHighPasses(fs);
 
   if (mProcessOn.load(kRelaxed) == 0)
   {
@@ -169,9 +192,13 @@ void Tovrel::ProcessBlock(double** inputs, double** outputs, int nFrames)
     return;
   }
 
+  const double vuCoefficient = mVuCoefficient(fs, 0.0, VuCoefficient);
   double meter = 0.0;
-  for (int i = 0; i < nFrames; ++i)
-    meter = ProcessSample(inputs, outputs, i, fs);
+  for (int start = 0; start < nFrames; start += TovrelWorkspace::kFrames)
+  {
+    const int n = std::min(TovrelWorkspace::kFrames, nFrames - start);
+    meter = ProcessChunk(inputs, outputs, start, n, vuCoefficient);
+  }
 
   if (nFrames > 0)
     mMeterValue.store(meter, kRelaxed);
@@ -180,98 +207,180 @@ void Tovrel::ProcessBlock(double** inputs, double** outputs, int nFrames)
     SetLatency(latency);
 }
 
-double Tovrel::ProcessSample(double** inputs, double** outputs, int i, double fs)
+void Tovrel::SetUpHighPasses(double fs)
 {
-  // Every input is read before any output is written: the host may pass one buffer for both.
-  const double inL = inputs[0][i];
-  const double inR = inputs[1][i];
-  const double scL = inputs[2][i];
-  const double scR = inputs[3][i];
+  // The same rate gives the same coefficients, and the set-up leaves the states alone.
+  if (mHighPassesSetUp &&
+      std::bit_cast<std::uint64_t>(fs) == std::bit_cast<std::uint64_t>(mHighPassRate))
+    return;
+  mHighPass5L.setHighPass(5, 0.7, fs);
+  mHighPass5R.setHighPass(5, 0.7, fs);
+  mHighPass15L.setHighPass(15, 0.775, fs);
+  mHighPass15R.setHighPass(15, 0.775, fs);
+  mHighPassesSetUp = true;
+  mHighPassRate = fs;
+}
 
-  const double d = mDenormal;
-  mDenormal = -d;
-  const double inLo = inL - d;
-  const double inRo = inR - d;
+double Tovrel::ProcessChunk(double** inputs, double** outputs, int start, int n,
+                            double vuCoefficient)
+{
+  // Each pass keeps every stage's own order; the stages of one sample only hand values on, so
+  // running a stage over the chunk before the next changes no result.
+  DetectChunk(inputs, start, n);
+  GainStageChunk(n);
+  return WetChunk(outputs, start, n, vuCoefficient);
+}
 
-  double detL = inLo;
-  double detR = inRo;
-  if (mSidechain.load(kRelaxed) == 1)
+void Tovrel::DetectChunk(double** inputs, int start, int n)
+{
+  TovrelWorkspace& w = mWork;
+  // Every input is read here, before any output is written: the host may pass one buffer for
+  // both.
+  const double* inL = inputs[0] + start;
+  const double* inR = inputs[1] + start;
+  const double* scL = inputs[2] + start;
+  const double* scR = inputs[3] + start;
+  for (int i = 0; i < n; ++i)
   {
-    detL = scL;
-    detR = scR;
+    w.inL[i] = inL[i];
+    w.inR[i] = inR[i];
+    const double d = mDenormal;
+    mDenormal = -d;
+    const double inLo = inL[i] - d;
+    const double inRo = inR[i] - d;
+    w.inLo[i] = inLo;
+    w.inRo[i] = inRo;
+    w.outOffset[i] = -d;
+
+    double detL = inLo;
+    double detR = inRo;
+    if (mSidechain.load(kRelaxed) == 1)
+    {
+      detL = scL[i];
+      detR = scR[i];
+    }
+    const double det = (detL + detR) * 0.5; // signed mean: opposite polarities cancel
+
+    const double r = mRatio.load(kRelaxed);
+    const double det2 = ShapeDetector(det, r, mShapeDecay, kShapeSteps);
+
+    // The set-ups follow the gain step, so a new value reaches the next sample's gain. The two
+    // time coefficients are what setAttack and setRelease would store.
+    const double gdB = mCompressor.computeGainDb(det2);
+    const double rate = mCompressor.sampleRate;
+    mCompressor.attackCoef = mAttackCoefficient(mAttack.load(kRelaxed), rate, TimeCoefficient);
+    mCompressor.releaseCoef = mReleaseCoefficient(mRelease.load(kRelaxed), rate, TimeCoefficient);
+    mCompressor.setHold(0);
+    mCompressor.setRatio(r);
+    mCompressor.setThreshold((mThreshold.load(kRelaxed) - 10) * 1.5);
+    mCompressor.setKnee(1 / r);
+    w.gain[i] = mLinearGain(gdB * kDbToLog, 0.0, Exp);
+
+    // The rest of this sample's reads, in the routine's order.
+    w.oversampling[i] = mOversampling.load(kRelaxed);
+    w.outputGain[i] = mOutputGain.load(kRelaxed);
+    w.mix[i] = mMix.load(kRelaxed);
+    w.processOn[i] = mProcessOn.load(kRelaxed);
   }
-  const double det = (detL + detR) * 0.5; // signed mean: opposite polarities cancel
+}
 
-  const double r = mRatio.load(kRelaxed);
-  const double det2 = ShapeDetector(det, r);
-
-  // The set-ups follow the gain step, so a new value reaches the next sample's gain.
-  const double gdB = mCompressor.computeGainDb(det2);
-  mCompressor.setAttack(mAttack.load(kRelaxed));
-  mCompressor.setRelease(mRelease.load(kRelaxed));
-  mCompressor.setHold(0);
-  mCompressor.setRatio(r);
-  mCompressor.setThreshold((mThreshold.load(kRelaxed) - 10) * 1.5);
-  mCompressor.setKnee(1 / r);
-  const double g = std::exp(gdB * kDbToLog);
-
-  const int f = mOversampling.load(kRelaxed);
-  double xL;
-  double xR;
-  if (f == 2)
+void Tovrel::GainStageChunk(int n)
+{
+  TovrelWorkspace& w = mWork;
+  int from = 0;
+  while (from < n)
   {
-    // Zero-stuffed 2x: the first phase carries the sample, the second a zero; the factor 2
-    // restores the level, and only the first phase's decimated output is kept.
-    const double pL = mUpsampleL.process(inLo);
-    const double pR = mUpsampleR.process(inRo);
-    xL = mDownsampleL.process(2 * g * pL);
-    xR = mDownsampleR.process(2 * g * pR);
-    const double qL = mUpsampleL.process(0.0);
-    const double qR = mUpsampleR.process(0.0);
-    mDownsampleL.process(2 * g * qL);
-    mDownsampleR.process(2 * g * qR);
+    const bool oversampled = w.oversampling[from] == 2;
+    int to = from + 1;
+    while (to < n && (w.oversampling[to] == 2) == oversampled)
+      ++to;
+    if (oversampled)
+    {
+      OversampleRun(from, to - from);
+    }
+    else
+    {
+      for (int i = from; i < to; ++i)
+      {
+        w.xL[i] = w.gain[i] * w.inLo[i];
+        w.xR[i] = w.gain[i] * w.inRo[i];
+        w.dryL[i] = w.inL[i];
+        w.dryR[i] = w.inR[i];
+      }
+    }
+    from = to;
   }
-  else
+}
+
+void Tovrel::OversampleRun(int from, int n)
+{
+  // Zero-stuffed 2x: the first phase carries the sample, the second a zero; the factor 2
+  // restores the level, and only the first phase's decimated output is kept. Each filter gets
+  // its calls in the order the per-sample routine makes them; the filters share nothing.
+  TovrelWorkspace& w = mWork;
+  const double* g = w.gain + from;
+  struct Channel
   {
-    xL = g * inLo;
-    xR = g * inRo;
-  }
-
-  const double outputGain = mOutputGain.load(kRelaxed);
-  const double wetL = mHighPass15L.process(saturate(mHighPass5L.process(xL))) * outputGain;
-  const double wetR = mHighPass15R.process(saturate(mHighPass5R.process(xR))) * outputGain;
-
-  // The dry path takes the inputs without the offset, delayed like the wet path when
-  // oversampling.
-  double dryL = inL;
-  double dryR = inR;
-  if (f == 2)
+    OSAA& up;
+    OSAA& down;
+    maxiDelayline& dry;
+    const double* in;
+    const double* raw;
+    double* x;
+    double* dryOut;
+  };
+  const Channel channels[2] = {{mUpsampleL, mDownsampleL, mDryDelayL, w.inLo + from, w.inL + from,
+                                w.xL + from, w.dryL + from},
+                               {mUpsampleR, mDownsampleR, mDryDelayR, w.inRo + from, w.inR + from,
+                                w.xR + from, w.dryR + from}};
+  for (const Channel& c : channels)
   {
-    dryL = mDryDelayL.dl(inL, tovrel::kOversamplingLatency);
-    dryR = mDryDelayR.dl(inR, tovrel::kOversamplingLatency);
+    halfband::upsample(c.up, c.in, w.upFirst, w.upSecond, n, w.halfBand, mIsa);
+    for (int i = 0; i < n; ++i)
+    {
+      w.downFirst[i] = 2 * g[i] * w.upFirst[i];
+      w.downSecond[i] = 2 * g[i] * w.upSecond[i];
+    }
+    halfband::decimate(c.down, w.downFirst, w.downSecond, c.x, n, w.halfBand, mIsa);
+    // The dry path takes the inputs without the offset, delayed like the wet path.
+    for (int i = 0; i < n; ++i)
+      c.dryOut[i] = c.dry.dl(c.raw[i], tovrel::kOversamplingLatency);
   }
+}
 
-  // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
-  const double m = mMix.load(kRelaxed);
-  const double mixedL = m * wetL + (1.001 - m) * dryL;
-  const double mixedR = m * wetR + (1.001 - m) * dryR;
-
-  double vuInput = 0.0;
-  if (mProcessOn.load(kRelaxed) == 1)
+double Tovrel::WetChunk(double** outputs, int start, int n, double vuCoefficient)
+{
+  const TovrelWorkspace& w = mWork;
+  double* outL = outputs[0] + start;
+  double* outR = outputs[1] + start;
+  double meter = 0.0;
+  for (int i = 0; i < n; ++i)
   {
-    // mDenormal is -d now, so each output carries +d.
-    outputs[0][i] = mixedL - mDenormal;
-    outputs[1][i] = mixedR - mDenormal;
-    vuInput = g;
-  }
-  else
-  {
-    // "Bypass" went to 0 on the main thread during the block: copies from here on.
-    outputs[0][i] = inL;
-    outputs[1][i] = inR;
-  }
+    const double outputGain = w.outputGain[i];
+    const double wetL = mHighPass15L.process(saturate(mHighPass5L.process(w.xL[i]))) * outputGain;
+    const double wetR = mHighPass15R.process(saturate(mHighPass5R.process(w.xR[i]))) * outputGain;
 
-  return mVu.Process(vuInput, fs);
+    // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
+    const double m = w.mix[i];
+    const double mixedL = m * wetL + (1.001 - m) * w.dryL[i];
+    const double mixedR = m * wetR + (1.001 - m) * w.dryR[i];
+
+    double vuInput = 0.0;
+    if (w.processOn[i] == 1)
+    {
+      outL[i] = mixedL - w.outOffset[i]; // the offset is -d here, so each output carries +d
+      outR[i] = mixedR - w.outOffset[i];
+      vuInput = w.gain[i];
+    }
+    else
+    {
+      // "Bypass" went to 0 on the main thread during the block: copies from here on.
+      outL[i] = w.inL[i];
+      outR[i] = w.inR[i];
+    }
+    meter = mVu.Step(vuInput, vuCoefficient);
+  }
+  return meter;
 }
 
 void Tovrel::PassThroughBlock(double** inputs, double** outputs, int nFrames)

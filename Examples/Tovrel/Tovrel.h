@@ -3,9 +3,12 @@
 // Tovrel, the compressor: one instance of the plug-in, at once the VST3 component, audio
 // processor and edit controller through the framework's VST3 base.
 
+#include "HalfBandBatch.h"
 #include "IPlugVST3.h"
 #include "OSAA.h"
+#include "RememberedValue.h"
 #include "TovrelConfig.h"
+#include "TovrelWorkspace.h"
 #include "VUClass.h"
 #include "compressor.h"
 #include "maxiDelayline.h"
@@ -64,8 +67,19 @@ public:
 private:
   friend class TovrelProbe; // the tests' window on the members
 
-  // audio thread: one processed sample; returns the meter value after it.
-  double ProcessSample(double** inputs, double** outputs, int i, double fs);
+  // audio thread: the processed samples start to start + n - 1 (n at most
+  // TovrelWorkspace::kFrames) in three passes; returns the meter value after the last.
+  double ProcessChunk(double** inputs, double** outputs, int start, int n, double vuCoefficient);
+  // First pass: every per-sample read in the routine's order, the offset, the detector and the
+  // gain computer.
+  void DetectChunk(double** inputs, int start, int n);
+  // Second pass: the gain stage and the dry path, oversampled where the sample asked for it.
+  void GainStageChunk(int n);
+  void OversampleRun(int from, int n);
+  // Third pass: high-pass sections, saturator, output gain, mix, output and meter.
+  double WetChunk(double** outputs, int start, int n, double vuCoefficient);
+  // audio thread: the four high-pass set-ups, skipped while the rate keeps its bits.
+  void SetUpHighPasses(double fs);
   // audio thread: "Bypass" at 0 for the whole block.
   void PassThroughBlock(double** inputs, double** outputs, int nFrames);
 
@@ -95,6 +109,18 @@ private:
   svFilter mHighPass5R;
   svFilter mHighPass15L;
   svFilter mHighPass15R;
+
+  // Working memory and remembered values of the block routine; none of it changes a result.
+  TovrelWorkspace mWork;
+  halfband::Isa mIsa = halfband::bestIsa();
+  bool mHighPassesSetUp = false;
+  double mHighPassRate = 0.0;
+  RememberedValue mAttackCoefficient;
+  RememberedValue mReleaseCoefficient;
+  RememberedValue mLinearGain;
+  RememberedValue mVuCoefficient;
+  static constexpr int kShapeSteps = 64;
+  double mShapeDecay[kShapeSteps + 1] = {}; // exp(-N / 441) for N = 1 to kShapeSteps
 
   static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                 "the members the audio thread shares must be lock-free");

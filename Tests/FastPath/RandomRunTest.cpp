@@ -1,0 +1,441 @@
+// The built bundle's audio path against the plain reference of the block routine over long
+// randomised runs: every parameter moving through the host's parameter changes, "Oversampling"
+// and "Bypass" switched mid-stream, the sidechain, every layout of the channel layout list, block
+// sizes from 1 to 4096, 32- and 64-bit samples, and bursts of NaN, infinite and overflowing
+// samples (the reference in its recovery mode, as the shipped classes recover). Outputs must be
+// equal bit for bit, NaN where the reference gives NaN; the latency must agree after every block.
+
+#include "BundleRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using audiocheck::Block;
+using reference::ReferenceTovrel;
+
+namespace
+{
+
+constexpr SpeakerArrangement kMono = SpeakerArr::kMono;
+constexpr SpeakerArrangement kStereo = SpeakerArr::kStereo;
+
+enum class Switching
+{
+  Off,
+  On,
+  Random // switched on and off between blocks
+};
+
+enum class Bursts
+{
+  None,
+  NaN,
+  Infinity,
+  Mixed // NaN, infinities and samples that overflow the saturator
+};
+
+struct RunCase
+{
+  const char* name;
+  int32 sampleSize;
+  std::vector<SpeakerArrangement> inputs; // empty: the initial stereo buses
+  std::vector<SpeakerArrangement> outputs;
+  bool sidechainBus;
+  double rate;
+  int minBlock;
+  int maxBlock;
+  Switching oversampling;
+  bool switchBypass;
+  Bursts bursts;
+  int frames;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
+// A block size from minBlock to maxBlock, spread evenly over the octaves, with the two ends
+// drawn now and then on purpose.
+int BlockSize(std::mt19937_64& rng, int minBlock, int maxBlock)
+{
+  const unsigned pick = static_cast<unsigned>(rng() % 20);
+  if (pick == 0)
+    return minBlock;
+  if (pick == 1)
+    return maxBlock;
+  std::uniform_real_distribution<double> octave(std::log2(minBlock), std::log2(maxBlock + 1.0));
+  const int n = static_cast<int>(std::exp2(octave(rng)));
+  return n < minBlock ? minBlock : n > maxBlock ? maxBlock : n;
+}
+
+// Equal bits, or NaN on both sides: the sign and payload of a NaN follow the operand order that
+// a compiler picks for a commutative operation, which the routine's formulas do not fix.
+bool SameOutput(double a, double b)
+{
+  return audiocheck::SameBits(a, b) || (std::isnan(a) && std::isnan(b));
+}
+
+class FastPathRandomRun : public ::testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(FastPathRandomRun, EqualsTheReferenceBitForBit)
+{
+  const RunCase& c = GetParam();
+  rig::Options o;
+  o.sampleSize = c.sampleSize;
+  o.sampleRate = c.rate;
+  o.maxBlock = 4096;
+  o.inputs = c.inputs;
+  o.outputs = c.outputs;
+  o.sidechain = c.sidechainBus;
+  rig::BundleRig r(o);
+  ASSERT_TRUE(r.ok) << r.error;
+  const int mainChannels = r.processor->channelCount(kInput, 0);
+  const int sideChannels = c.sidechainBus ? r.processor->channelCount(kInput, 1) : 0;
+  const int outChannels = r.processor->channelCount(kOutput, 0);
+
+  ReferenceTovrel ref;
+  ref.setRecovery(true);
+
+  const bool is32 = c.sampleSize == kSample32;
+  std::mt19937_64 rng(std::hash<std::string>{}(c.name));
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  // Material: drum-like signals, float-exact so that 32-bit runs feed both sides the same values.
+  const int materialLength = 1 << 16;
+  std::vector<double> material[4];
+  for (int ch = 0; ch < 4; ++ch)
+    material[ch] =
+        audiocheck::Signal(materialLength, static_cast<unsigned>(ch + 5), 1.0 + 0.3 * ch);
+
+  // Starts with settings that make the compressor work, then moves everything.
+  auto change = [&](ParamID id, double normalized)
+  {
+    // A first point that the last one overrides: only the last point of a block counts.
+    r.change(id, 1.0 - normalized, 0);
+    const double plain = r.change(id, normalized, 1);
+    ref.setParam(static_cast<int>(id), plain);
+  };
+  change(rig::kThreshold, 0.5);
+  change(rig::kRatio, 0.5);
+  change(rig::kMix, 0.9);
+  change(rig::kOversampling, c.oversampling == Switching::On ? 1.0 : 0.0);
+  change(rig::kSidechain, sideChannels > 0 ? 1.0 : 0.0);
+
+  int done = 0;
+  int blocks = 0;
+  int bypassBlocksLeft = 0;
+  long nonFiniteOutputs = 0;
+  while (done < c.frames)
+  {
+    const int n = BlockSize(rng, c.minBlock, c.maxBlock);
+    if (blocks > 0)
+    {
+      // Every continuous parameter moves now and then, and the switches with them.
+      for (ParamID id :
+           {rig::kThreshold, rig::kAttack, rig::kRelease, rig::kRatio, rig::kMix, rig::kOutput})
+        if (unit(rng) < 0.3)
+          change(id, unit(rng));
+      if (unit(rng) < 0.1)
+        change(rig::kSidechain, unit(rng) < 0.5 ? 0.0 : 1.0);
+      if (c.oversampling == Switching::Random && unit(rng) < 0.15)
+        change(rig::kOversampling, unit(rng) < 0.5 ? 0.0 : 1.0);
+      if (c.switchBypass)
+      {
+        if (bypassBlocksLeft > 0 && --bypassBlocksLeft == 0)
+          change(rig::kBypass, 1.0);
+        else if (bypassBlocksLeft == 0 && unit(rng) < 0.08)
+        {
+          change(rig::kBypass, 0.0);
+          bypassBlocksLeft = 1 + static_cast<int>(rng() % 3);
+        }
+      }
+    }
+
+    Block b(n);
+    const int at = static_cast<int>(rng() % static_cast<unsigned>(materialLength - n));
+    const double level = std::exp2(-static_cast<int>(rng() % 5)); // powers of two keep floats
+    for (int ch = 0; ch < 4; ++ch)
+    {
+      const bool delivered = ch < 2 ? ch < mainChannels : ch - 2 < sideChannels;
+      if (!delivered)
+        continue; // the framework's silent scratch channel stands in
+      for (int i = 0; i < n; ++i)
+        b.in[ch][static_cast<size_t>(i)] = material[ch][static_cast<size_t>(at + i)] * level;
+    }
+    if (c.bursts != Bursts::None && unit(rng) < 0.05)
+    {
+      const double choices[] = {std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), is32 ? 3e38 : 1e200};
+      const int ch = static_cast<int>(rng() % static_cast<unsigned>(mainChannels + sideChannels));
+      const int channel = ch < mainChannels ? ch : 2 + (ch - mainChannels);
+      const int start = static_cast<int>(rng() % static_cast<unsigned>(n));
+      const int length = 1 + static_cast<int>(rng() % 4);
+      for (int i = start; i < n && i < start + length; ++i)
+      {
+        double v = choices[0];
+        if (c.bursts == Bursts::Infinity)
+          v = choices[1 + rng() % 2];
+        else if (c.bursts == Bursts::Mixed)
+          v = choices[rng() % 4];
+        b.in[channel][static_cast<size_t>(i)] = v;
+      }
+    }
+
+    Block expected = b;
+    ASSERT_EQ(r.run(b), kResultOk) << "block " << blocks;
+    audiocheck::RunReference(ref, expected, c.rate, outChannels);
+    for (int ch = 0; ch < outChannels; ++ch)
+    {
+      for (int i = 0; i < n; ++i)
+      {
+        double want = expected.out[ch][static_cast<size_t>(i)];
+        if (is32)
+          want = static_cast<float>(want);
+        const double got = b.out[ch][static_cast<size_t>(i)];
+        if (std::isnan(got) || std::isinf(got))
+          ++nonFiniteOutputs;
+        ASSERT_TRUE(SameOutput(got, want))
+            << "block " << blocks << " (" << n << " frames, from frame " << done << "), channel "
+            << ch << ", frame " << i << ": " << got << " vs expected " << want;
+      }
+    }
+    ASSERT_EQ(static_cast<int>(r.latency()), ref.latency()) << "after block " << blocks;
+    done += n;
+    ++blocks;
+  }
+  // The run met what it was meant to meet.
+  if (c.bursts != Bursts::None)
+    EXPECT_GT(nonFiniteOutputs, 0) << "no burst reached an output";
+  else
+    EXPECT_EQ(nonFiniteOutputs, 0);
+  EXPECT_GT(blocks, 2);
+}
+
+const std::vector<SpeakerArrangement> kStereoIn = {kStereo};
+const std::vector<SpeakerArrangement> kStereoOut = {kStereo};
+
+INSTANTIATE_TEST_SUITE_P(Runs, FastPathRandomRun,
+                         ::testing::Values(RunCase{"Stereo64Plain",
+                                                   kSample64,
+                                                   {},
+                                                   {},
+                                                   false,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Off,
+                                                   false,
+                                                   Bursts::None,
+                                                   300000},
+                                           RunCase{"Stereo64Oversampled",
+                                                   kSample64,
+                                                   {},
+                                                   {},
+                                                   false,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::On,
+                                                   false,
+                                                   Bursts::None,
+                                                   300000},
+                                           RunCase{"Stereo64Switching",
+                                                   kSample64,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::None,
+                                                   400000},
+                                           RunCase{"Stereo32Switching",
+                                                   kSample32,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   44100,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::None,
+                                                   400000},
+                                           RunCase{"TinyBlocks64",
+                                                   kSample64,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   9,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::None,
+                                                   30000},
+                                           RunCase{"TinyBlocks32",
+                                                   kSample32,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   96000,
+                                                   1,
+                                                   9,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::None,
+                                                   30000},
+                                           RunCase{"NaNBursts64",
+                                                   kSample64,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::NaN,
+                                                   300000},
+                                           RunCase{"InfinityBursts32",
+                                                   kSample32,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::Infinity,
+                                                   300000},
+                                           RunCase{"MixedBursts64",
+                                                   kSample64,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   600,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::Mixed,
+                                                   200000},
+                                           RunCase{"MixedBursts32",
+                                                   kSample32,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   600,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::Mixed,
+                                                   200000},
+                                           // The channel layout list, one case per entry.
+                                           RunCase{"Layout1to1",
+                                                   kSample64,
+                                                   {kMono},
+                                                   {kMono},
+                                                   false,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::None,
+                                                   120000},
+                                           RunCase{"Layout1and1to1",
+                                                   kSample32,
+                                                   {kMono, kMono},
+                                                   {kMono},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::NaN,
+                                                   120000},
+                                           RunCase{"Layout1and2to1",
+                                                   kSample64,
+                                                   {kMono, kStereo},
+                                                   {kMono},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::Mixed,
+                                                   120000},
+                                           RunCase{"Layout1and2to2",
+                                                   kSample32,
+                                                   {kMono, kStereo},
+                                                   {kStereo},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::None,
+                                                   120000},
+                                           RunCase{"Layout2and1to1",
+                                                   kSample64,
+                                                   {kStereo, kMono},
+                                                   {kMono},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::Infinity,
+                                                   120000},
+                                           RunCase{"Layout2and1to2",
+                                                   kSample32,
+                                                   {kStereo, kMono},
+                                                   {kStereo},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::None,
+                                                   120000},
+                                           RunCase{"Layout2to2", kSample64, kStereoIn, kStereoOut,
+                                                   false, 48000, 1, 4096, Switching::Random, true,
+                                                   Bursts::None, 120000},
+                                           RunCase{"Layout2and2to2",
+                                                   kSample64,
+                                                   {kStereo, kStereo},
+                                                   {kStereo},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::NaN,
+                                                   120000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

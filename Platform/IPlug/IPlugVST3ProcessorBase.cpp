@@ -1,6 +1,7 @@
 #include "IPlugVST3ProcessorBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "IPlugAPIBase.h"
@@ -165,6 +166,9 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(Vst::IParameterChanges* pCh
     int32 offset = 0;
     Vst::ParamValue value = 0.0;
     if (pQueue->getPoint(nPoints - 1, offset, value) != Steinberg::kResultOk)
+      continue;
+    // A NaN is no value: stored, it would make every later output NaN until the next change.
+    if (std::isnan(value))
       continue;
 
     const Vst::ParamID id = pQueue->getParameterId();

@@ -1,5 +1,7 @@
 #include "IPluginBase.h"
 
+#include <cmath>
+
 namespace iplug
 {
 
@@ -52,8 +54,8 @@ int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
   {
     double value = 0.0;
     pos = chunk.Get(&value, pos);
-    // A value cut short is not read: that parameter keeps its value.
-    if (pos >= 0)
+    // A value cut short is not read, and a NaN is no value: that parameter keeps its value.
+    if (pos >= 0 && !std::isnan(value))
       GetParam(i)->Set(value);
   }
   OnParamReset(kPresetRecall);

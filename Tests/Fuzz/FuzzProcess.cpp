@@ -214,10 +214,6 @@ private:
     if (oversampling != 0 && oracle.oversampling == 0)
       oracle.clean = 0; // the half-band filters and the delay lines resume their old history
     oracle.oversampling = oversampling;
-    // A NaN "Mix" or "Output" in force goes straight into every output; the framework lets a
-    // NaN value through to the parameter, so those blocks are outside this check.
-    const bool nanGain = std::isnan(t.GetParam(ParamIndex::Mix)->Value()) ||
-                         std::isnan(t.GetParam(ParamIndex::Output)->Value());
 
     for (int i = 0; i < buffers.frames(); ++i)
     {
@@ -237,7 +233,7 @@ private:
       if (!processed)
         continue; // the chain does not advance
       oracle.clean = bad ? 0 : oracle.clean + 1;
-      if (oracle.outOfRange || nanGain || oracle.clean <= kClean)
+      if (oracle.outOfRange || oracle.clean <= kClean)
         continue;
       for (int b = 0; b < buffers.outputBuses(); ++b)
         for (int c = 0; c < buffers.outputChannels(b); ++c)

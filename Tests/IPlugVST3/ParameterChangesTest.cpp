@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "Harness/ComponentHandler.h"
@@ -133,6 +134,22 @@ TEST_F(ParameterChangesTest, UnknownIdentifiersAreIgnored)
   EXPECT_EQ(plug->GetParam(0)->Value(), before[0]);
   EXPECT_EQ(plug->GetParam(9)->Value(), before[1]);
   EXPECT_FALSE(plug->GetHostBypass());
+}
+
+TEST_F(ParameterChangesTest, ANaNPointChangesNothing)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  buffers.Changes().add(4, 0, 0.5);
+  buffers.Changes().add(65536, 0, 1.0);
+  ProcessOnAudioThread();
+  plug->ClearParamCalls();
+  for (ParamID id : {0u, 4u, 5u, 9u, 65536u})
+    buffers.Changes().add(id, 0, nan);
+  ProcessOnAudioThread();
+  EXPECT_EQ(plug->NParamCalls(), 0);
+  EXPECT_EQ(plug->GetParam(4)->Value(), 50.0);
+  EXPECT_EQ(plug->GetParam(0)->Value(), plug->GetParam(0)->GetDefault());
+  EXPECT_TRUE(plug->GetHostBypass());
 }
 
 TEST_F(ParameterChangesTest, HostBypassIdentifierSetsTheFlagAboveOneHalf)

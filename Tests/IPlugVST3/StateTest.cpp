@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "IPlugVST3View.h"
 #include "MemoryStream.h"
@@ -162,10 +163,18 @@ struct Stored
 TEST_F(StateTest, LoadedValuesAreRoundedToTheirStepAndClamped)
 {
   const Stored kStored[] = {
-      {0, 55.0, 10.0}, {0, -12.34, -12.34}, // continuous: clamped, not snapped
-      {1, 0.0, 0.02},  {4, 100.5, 100.0},   {5, -20.01, -20.0}, {7, 0.4, 0.0},  {7, 0.5, 1.0},
-      {8, 0.49, 0.0},  {8, 0.5, 1.0},       {9, 7.0, 1.0},      {9, -0.5, 0.0}, // halves away from
-                                                                                // zero, then 0
+      {0, 55.0, 10.0},
+      {0, -12.34, -12.34}, // continuous: clamped, not snapped
+      {1, 0.0, 0.02},
+      {4, 100.5, 100.0},
+      {5, -20.01, -20.0},
+      {7, 0.4, 0.0},
+      {7, 0.5, 1.0},
+      {8, 0.49, 0.0},
+      {8, 0.5, 1.0},
+      {9, 7.0, 1.0},
+      {9, -0.5, 0.0}, // halves away from
+                      // zero, then 0
       {6, 0.25, 0.25},
   };
   for (const Stored& s : kStored)
@@ -176,6 +185,18 @@ TEST_F(StateTest, LoadedValuesAreRoundedToTheirStepAndClamped)
     ASSERT_EQ(Load(*plug, MakeState(0, 0, 0.f, values, 0)), kResultOk);
     EXPECT_EQ(plug->GetParam(s.idx)->Value(), s.loaded);
   }
+}
+
+TEST_F(StateTest, AStoredNaNLeavesThatParameterAsItWas)
+{
+  Values values = kDefaults;
+  values[4] = 25.0;
+  ASSERT_EQ(Load(*plug, MakeState(0, 0, 0.f, values, 0)), kResultOk);
+  values[4] = std::numeric_limits<double>::quiet_NaN();
+  values[0] = -3.0;
+  ASSERT_EQ(Load(*plug, MakeState(0, 0, 0.f, values, 0)), kResultOk);
+  EXPECT_EQ(plug->GetParam(4)->Value(), 25.0);
+  EXPECT_EQ(plug->GetParam(0)->Value(), -3.0); // the values around it still load
 }
 
 TEST_F(StateTest, TrailingFlagReachesTheHostBypassParameterClamped)

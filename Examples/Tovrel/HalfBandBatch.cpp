@@ -30,10 +30,31 @@ inline bool clean(double v)
 
 bool allClean(const double* v, int count)
 {
-  bool ok = true;
-  for (int i = 0; i < count; ++i)
-    ok &= clean(v[i]);
-  return ok;
+  // |v| < 2^1022 as doubles: false for NaN and the infinities too.
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  const __m128d limit = _mm_set1_pd(0x1p1022);
+  __m128d ok = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+  int i = 0;
+  for (; i + 2 <= count; i += 2)
+    ok = _mm_and_pd(ok, _mm_cmplt_pd(_mm_and_pd(_mm_loadu_pd(v + i), magnitude), limit));
+  bool all = _mm_movemask_pd(ok) == 3;
+  for (; i < count; ++i)
+    all = all && clean(v[i]);
+  return all;
+}
+
+// Whether every v[i] equals `value`, which is neither 0 nor NaN: then == means the same bits.
+bool allEqual(const double* v, int count, double value)
+{
+  const __m128d want = _mm_set1_pd(value);
+  __m128d ok = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+  int i = 0;
+  for (; i + 2 <= count; i += 2)
+    ok = _mm_and_pd(ok, _mm_cmpeq_pd(_mm_loadu_pd(v + i), want));
+  bool all = _mm_movemask_pd(ok) == 3;
+  for (; i < count; ++i)
+    all = all && v[i] == value;
+  return all;
 }
 
 // sums[t] = sum over j = 0..31, ascending, of kOdd[j] * (x[t + lo - j] + x[t + hi + j]): the
@@ -138,11 +159,59 @@ __attribute__((target("avx2"))) int pairSumsAvx2(const double* x, int lo, int hi
   return t;
 }
 
+// Eight outputs to a register, four registers at a time.
+__attribute__((target("avx512f"))) int pairSumsAvx512(const double* x, int lo, int hi, double* sums,
+                                                      int n)
+{
+  int t = 0;
+  for (; t + 32 <= n; t += 32)
+  {
+    const double* a = x + t + lo;
+    const double* b = x + t + hi;
+    __m512d c = _mm512_set1_pd(kOdd[0]);
+    __m512d s0 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a), _mm512_loadu_pd(b)));
+    __m512d s1 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 8), _mm512_loadu_pd(b + 8)));
+    __m512d s2 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 16), _mm512_loadu_pd(b + 16)));
+    __m512d s3 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 24), _mm512_loadu_pd(b + 24)));
+    for (int j = 1; j < 32; ++j)
+    {
+      c = _mm512_set1_pd(kOdd[j]);
+      s0 = _mm512_add_pd(
+          s0, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a - j), _mm512_loadu_pd(b + j))));
+      s1 = _mm512_add_pd(s1, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 8 - j),
+                                                            _mm512_loadu_pd(b + 8 + j))));
+      s2 = _mm512_add_pd(s2, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 16 - j),
+                                                            _mm512_loadu_pd(b + 16 + j))));
+      s3 = _mm512_add_pd(s3, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 24 - j),
+                                                            _mm512_loadu_pd(b + 24 + j))));
+    }
+    _mm512_storeu_pd(sums + t, s0);
+    _mm512_storeu_pd(sums + t + 8, s1);
+    _mm512_storeu_pd(sums + t + 16, s2);
+    _mm512_storeu_pd(sums + t + 24, s3);
+  }
+  for (; t + 8 <= n; t += 8)
+  {
+    const double* a = x + t + lo;
+    const double* b = x + t + hi;
+    __m512d s = _mm512_mul_pd(_mm512_set1_pd(kOdd[0]),
+                              _mm512_add_pd(_mm512_loadu_pd(a), _mm512_loadu_pd(b)));
+    for (int j = 1; j < 32; ++j)
+      s = _mm512_add_pd(
+          s, _mm512_mul_pd(_mm512_set1_pd(kOdd[j]),
+                           _mm512_add_pd(_mm512_loadu_pd(a - j), _mm512_loadu_pd(b + j))));
+    _mm512_storeu_pd(sums + t, s);
+  }
+  return t;
+}
+
 void pairSums(const double* x, int lo, int hi, double* sums, int n, Isa isa)
 {
   int done = 0;
-  if (isa == Isa::Avx2)
-    done = pairSumsAvx2(x, lo, hi, sums, n);
+  if (isa == Isa::Avx512)
+    done = pairSumsAvx512(x, lo, hi, sums, n);
+  if (isa == Isa::Avx512 || isa == Isa::Avx2)
+    done += pairSumsAvx2(x + done, lo, hi, sums + done, n - done);
   if (isa != Isa::Scalar)
     done += pairSumsSse2(x + done, lo, hi, sums + done, n - done);
   pairSumsScalar(x, lo, hi, sums, done, n);
@@ -209,6 +278,8 @@ void repair(const double* newest, int* counts, int n, double* out, bool everythi
 Isa bestIsa()
 {
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f"))
+    return Isa::Avx512;
   return __builtin_cpu_supports("avx2") ? Isa::Avx2 : Isa::Sse2;
 }
 
@@ -229,11 +300,7 @@ void upsample(OSAA& filter, const double* x, double* first, double* second, int 
   // First calls: their non-zero pairs meet only the stuffed zeros. Once the history holds
   // nothing else, that part of the sum is one constant, formed in the same order.
   const double stuffed = 0.0 + d2;
-  bool allStuffed = true;
-  for (int t = -64; t < 0; ++t)
-    allStuffed &=
-        std::bit_cast<std::uint64_t>(p.second[t]) == std::bit_cast<std::uint64_t>(stuffed);
-  if (allStuffed)
+  if (stuffed != 0 && allEqual(p.second - 64, 64, stuffed))
   {
     double s = kOdd[0] * (stuffed + stuffed);
     for (int j = 1; j < 32; ++j)

@@ -18,12 +18,14 @@ namespace halfband
 
 constexpr int kMaxFrames = 128; // host-rate frames per batch call
 
-// The instruction sets the sums can run on; every one gives the same bits.
+// The instruction sets the sums can run on; each lane of a register sums in the scalar order, so
+// every one gives the same bits.
 enum class Isa
 {
   Scalar,
   Sse2,
-  Avx2
+  Avx2,
+  Avx512
 };
 
 // The widest set this processor runs. Main thread or audio thread; no allocation.

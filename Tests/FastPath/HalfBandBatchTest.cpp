@@ -45,14 +45,28 @@ bool SameMembers(const OSAA& a, const OSAA& b)
 std::vector<Isa> Isas()
 {
   std::vector<Isa> all = {Isa::Scalar, Isa::Sse2};
-  if (halfband::bestIsa() == Isa::Avx2)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2"))
     all.push_back(Isa::Avx2);
+  if (__builtin_cpu_supports("avx512f"))
+    all.push_back(Isa::Avx512);
   return all;
 }
 
 const char* Name(Isa isa)
 {
-  return isa == Isa::Scalar ? "scalar" : isa == Isa::Sse2 ? "SSE2" : "AVX2";
+  switch (isa)
+  {
+  case Isa::Scalar:
+    return "scalar";
+  case Isa::Sse2:
+    return "SSE2";
+  case Isa::Avx2:
+    return "AVX2";
+  case Isa::Avx512:
+    return "AVX-512";
+  }
+  return "?";
 }
 
 // What feeds the filters.
@@ -205,12 +219,13 @@ TEST(HalfBandBatchSizes, AnEmptyBatchChangesNothing)
   EXPECT_EQ(unused, 0.0);
 }
 
-TEST(HalfBandBatchIsa, TheBestSetIsOneThisProcessorRuns)
+TEST(HalfBandBatchIsa, TheBestSetIsTheWidestThisProcessorRuns)
 {
-  const Isa best = halfband::bestIsa();
-  EXPECT_NE(best, Isa::Scalar) << "SSE2 is part of x86-64";
   __builtin_cpu_init();
-  EXPECT_EQ(best == Isa::Avx2, __builtin_cpu_supports("avx2") != 0);
+  const Isa expected = __builtin_cpu_supports("avx512f") ? Isa::Avx512
+                       : __builtin_cpu_supports("avx2")  ? Isa::Avx2
+                                                         : Isa::Sse2; // part of x86-64
+  EXPECT_EQ(halfband::bestIsa(), expected);
 }
 
 } // namespace

@@ -20,7 +20,9 @@ public:
   double Step(double input, double c)
   {
     const double a = std::fabs(input);
-    const double target = a > needle ? a * 1.0125 : a * 0.9875;
+    // The factor is picked, not the product, so that the compiler selects without a branch: the
+    // direction of travel changes on nearly every step once the needle has reached its input.
+    const double target = a * (a > needle ? 1.0125 : 0.9875);
     needle = c * (needle - target) + target;
     return needle;
   }

@@ -1,7 +1,6 @@
 #include "Tovrel.h"
 
 #include "TovrelEditor.h"
-#include "saturate.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,9 +14,6 @@ namespace
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// dB to natural log: ln(10) / 20.
-constexpr double kDbToLog = 0.1151292546497;
-
 Config MakeConfig()
 {
   using namespace tovrel;
@@ -27,37 +23,6 @@ Config MakeConfig()
                 true /* state chunks */, kEffect, true /* has editor */, kEditorWidth,
                 kEditorHeight, kEditorMinWidth, kEditorMaxWidth, kEditorMinHeight, kEditorMaxHeight,
                 false /* host may resize */, kBundleID);
-}
-
-// The detector shaping: det times C, the value that N = ceil(det) one-pole steps of 1/441 reach
-// from 1 toward T = 1 - (det + 192) r, in closed form so that the cost does not grow with det.
-// decay holds exp(-N / 441) for N = 1 to steps, the same bits as the call.
-inline double ShapeDetector(double det, double r, const double* decay, int steps)
-{
-  if (det > 0)
-  {
-    const double T = 1 - (det + 192) * r;
-    const double N = std::ceil(det);
-    const double e = N <= steps ? decay[static_cast<int>(N)] : std::exp(-N / 441);
-    const double C = T + (1 - T) * e;
-    return det * C;
-  }
-  return det; // zero, negative and NaN pass unshaped
-}
-
-double TimeCoefficient(double ms, double rate)
-{
-  return compressor::timeCoefficient(ms, rate);
-}
-
-double Exp(double x, double)
-{
-  return std::exp(x);
-}
-
-double VuCoefficient(double fs, double)
-{
-  return VUClass::Coefficient(fs);
 }
 
 } // namespace
@@ -89,6 +54,7 @@ Tovrel::Tovrel(const InstanceInfo& info) : IPlugVST3(info, MakeConfig())
   GetParam(ParamIndex::Oversampling)->SetDisplayText(0.0, "Oversampling Off");
   GetParam(ParamIndex::Oversampling)->SetDisplayText(1.0, "Oversampling On");
 
+  mShapeDecay[0] = 1.0; // stands in where the detector is not positive; the result is not used
   for (int n = 1; n <= kShapeSteps; ++n)
   {
     const double N = n;
@@ -192,7 +158,8 @@ void Tovrel::ProcessBlock(double** inputs, double** outputs, int nFrames)
     return;
   }
 
-  const double vuCoefficient = mVuCoefficient(fs, 0.0, VuCoefficient);
+  const double vuCoefficient =
+      mVuCoefficient(fs, 0.0, [](double rate, double) { return VUClass::Coefficient(rate); });
   double meter = 0.0;
   for (int start = 0; start < nFrames; start += TovrelWorkspace::kFrames)
   {
@@ -219,168 +186,6 @@ void Tovrel::SetUpHighPasses(double fs)
   mHighPass15R.setHighPass(15, 0.775, fs);
   mHighPassesSetUp = true;
   mHighPassRate = fs;
-}
-
-double Tovrel::ProcessChunk(double** inputs, double** outputs, int start, int n,
-                            double vuCoefficient)
-{
-  // Each pass keeps every stage's own order; the stages of one sample only hand values on, so
-  // running a stage over the chunk before the next changes no result.
-  DetectChunk(inputs, start, n);
-  GainStageChunk(n);
-  return WetChunk(outputs, start, n, vuCoefficient);
-}
-
-void Tovrel::DetectChunk(double** inputs, int start, int n)
-{
-  TovrelWorkspace& w = mWork;
-  // Every input is read here, before any output is written: the host may pass one buffer for
-  // both.
-  const double* inL = inputs[0] + start;
-  const double* inR = inputs[1] + start;
-  const double* scL = inputs[2] + start;
-  const double* scR = inputs[3] + start;
-  for (int i = 0; i < n; ++i)
-  {
-    w.inL[i] = inL[i];
-    w.inR[i] = inR[i];
-    const double d = mDenormal;
-    mDenormal = -d;
-    const double inLo = inL[i] - d;
-    const double inRo = inR[i] - d;
-    w.inLo[i] = inLo;
-    w.inRo[i] = inRo;
-    w.outOffset[i] = -d;
-
-    double detL = inLo;
-    double detR = inRo;
-    if (mSidechain.load(kRelaxed) == 1)
-    {
-      detL = scL[i];
-      detR = scR[i];
-    }
-    const double det = (detL + detR) * 0.5; // signed mean: opposite polarities cancel
-
-    const double r = mRatio.load(kRelaxed);
-    const double det2 = ShapeDetector(det, r, mShapeDecay, kShapeSteps);
-
-    // The set-ups follow the gain step, so a new value reaches the next sample's gain. The two
-    // time coefficients are what setAttack and setRelease would store.
-    const double gdB = mCompressor.computeGainDb(det2);
-    const double rate = mCompressor.sampleRate;
-    mCompressor.attackCoef = mAttackCoefficient(mAttack.load(kRelaxed), rate, TimeCoefficient);
-    mCompressor.releaseCoef = mReleaseCoefficient(mRelease.load(kRelaxed), rate, TimeCoefficient);
-    mCompressor.setHold(0);
-    mCompressor.setRatio(r);
-    mCompressor.setThreshold((mThreshold.load(kRelaxed) - 10) * 1.5);
-    mCompressor.setKnee(1 / r);
-    w.gain[i] = mLinearGain(gdB * kDbToLog, 0.0, Exp);
-
-    // The rest of this sample's reads, in the routine's order.
-    w.oversampling[i] = mOversampling.load(kRelaxed);
-    w.outputGain[i] = mOutputGain.load(kRelaxed);
-    w.mix[i] = mMix.load(kRelaxed);
-    w.processOn[i] = mProcessOn.load(kRelaxed);
-  }
-}
-
-void Tovrel::GainStageChunk(int n)
-{
-  TovrelWorkspace& w = mWork;
-  int from = 0;
-  while (from < n)
-  {
-    const bool oversampled = w.oversampling[from] == 2;
-    int to = from + 1;
-    while (to < n && (w.oversampling[to] == 2) == oversampled)
-      ++to;
-    if (oversampled)
-    {
-      OversampleRun(from, to - from);
-    }
-    else
-    {
-      for (int i = from; i < to; ++i)
-      {
-        w.xL[i] = w.gain[i] * w.inLo[i];
-        w.xR[i] = w.gain[i] * w.inRo[i];
-        w.dryL[i] = w.inL[i];
-        w.dryR[i] = w.inR[i];
-      }
-    }
-    from = to;
-  }
-}
-
-void Tovrel::OversampleRun(int from, int n)
-{
-  // Zero-stuffed 2x: the first phase carries the sample, the second a zero; the factor 2
-  // restores the level, and only the first phase's decimated output is kept. Each filter gets
-  // its calls in the order the per-sample routine makes them; the filters share nothing.
-  TovrelWorkspace& w = mWork;
-  const double* g = w.gain + from;
-  struct Channel
-  {
-    OSAA& up;
-    OSAA& down;
-    maxiDelayline& dry;
-    const double* in;
-    const double* raw;
-    double* x;
-    double* dryOut;
-  };
-  const Channel channels[2] = {{mUpsampleL, mDownsampleL, mDryDelayL, w.inLo + from, w.inL + from,
-                                w.xL + from, w.dryL + from},
-                               {mUpsampleR, mDownsampleR, mDryDelayR, w.inRo + from, w.inR + from,
-                                w.xR + from, w.dryR + from}};
-  for (const Channel& c : channels)
-  {
-    halfband::upsample(c.up, c.in, w.upFirst, w.upSecond, n, w.halfBand, mIsa);
-    for (int i = 0; i < n; ++i)
-    {
-      w.downFirst[i] = 2 * g[i] * w.upFirst[i];
-      w.downSecond[i] = 2 * g[i] * w.upSecond[i];
-    }
-    halfband::decimate(c.down, w.downFirst, w.downSecond, c.x, n, w.halfBand, mIsa);
-    // The dry path takes the inputs without the offset, delayed like the wet path.
-    for (int i = 0; i < n; ++i)
-      c.dryOut[i] = c.dry.dl(c.raw[i], tovrel::kOversamplingLatency);
-  }
-}
-
-double Tovrel::WetChunk(double** outputs, int start, int n, double vuCoefficient)
-{
-  const TovrelWorkspace& w = mWork;
-  double* outL = outputs[0] + start;
-  double* outR = outputs[1] + start;
-  double meter = 0.0;
-  for (int i = 0; i < n; ++i)
-  {
-    const double outputGain = w.outputGain[i];
-    const double wetL = mHighPass15L.process(saturate(mHighPass5L.process(w.xL[i]))) * outputGain;
-    const double wetR = mHighPass15R.process(saturate(mHighPass5R.process(w.xR[i]))) * outputGain;
-
-    // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
-    const double m = w.mix[i];
-    const double mixedL = m * wetL + (1.001 - m) * w.dryL[i];
-    const double mixedR = m * wetR + (1.001 - m) * w.dryR[i];
-
-    double vuInput = 0.0;
-    if (w.processOn[i] == 1)
-    {
-      outL[i] = mixedL - w.outOffset[i]; // the offset is -d here, so each output carries +d
-      outR[i] = mixedR - w.outOffset[i];
-      vuInput = w.gain[i];
-    }
-    else
-    {
-      // "Bypass" went to 0 on the main thread during the block: copies from here on.
-      outL[i] = w.inL[i];
-      outR[i] = w.inR[i];
-    }
-    meter = mVu.Step(vuInput, vuCoefficient);
-  }
-  return meter;
 }
 
 void Tovrel::PassThroughBlock(double** inputs, double** outputs, int nFrames)

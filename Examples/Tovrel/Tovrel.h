@@ -78,6 +78,8 @@ private:
   void OversampleRun(int from, int n);
   // Third pass: high-pass sections, saturator, output gain, mix, output and meter.
   double WetChunk(double** outputs, int start, int n, double vuCoefficient);
+  template <double (*Step)(svFilter&, double)>
+  double WetChunkWith(double** outputs, int start, int n, double vuCoefficient);
   // audio thread: the four high-pass set-ups, skipped while the rate keeps its bits.
   void SetUpHighPasses(double fs);
   // audio thread: "Bypass" at 0 for the whole block.
@@ -120,7 +122,8 @@ private:
   RememberedValue mLinearGain;
   RememberedValue mVuCoefficient;
   static constexpr int kShapeSteps = 64;
-  double mShapeDecay[kShapeSteps + 1] = {}; // exp(-N / 441) for N = 1 to kShapeSteps
+  double mShapeDecay[kShapeSteps + 1] = {}; // exp(-N / 441) for N = 1 to kShapeSteps; 1 at 0
+  static constexpr double kDbToLog = 0.1151292546497; // dB to natural log: ln(10) / 20
 
   static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
                 "the members the audio thread shares must be lock-free");

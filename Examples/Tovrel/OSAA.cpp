@@ -1,12 +1,13 @@
 #include "OSAA.h"
 
 #include <algorithm>
+#include <cstring>
 
 void OSAA::storeCoefficients()
 {
   // The sums read the constant table; the member only has to show it once a call has run.
-  if (!std::equal(table.begin(), table.end(), coefficients.begin()))
-    std::copy(table.begin(), table.end(), coefficients.begin());
+  if (std::memcmp(table.data(), coefficients.data(), sizeof table) != 0)
+    std::memcpy(coefficients.data(), table.data(), sizeof table);
 }
 
 double OSAA::process(double x)

@@ -73,11 +73,14 @@ private:
   // First pass: every per-sample read in the routine's order, the offset, the detector and the
   // gain computer.
   void DetectChunk(double** inputs, int start, int n);
-  // Second pass: the gain stage and the dry path, oversampled where the sample asked for it.
+  // Second pass: the gain stage and the dry path, oversampled where the sample asked for it;
+  // OversampleRun does samples from to from + n - 1, all of which asked for it.
   void GainStageChunk(int n);
   void OversampleRun(int from, int n);
   // Third pass: high-pass sections, saturator, output gain, mix, output and meter.
   double WetChunk(double** outputs, int start, int n, double vuCoefficient);
+  // The third pass with a given high-pass step: with or without the reset of a state that is
+  // no longer finite.
   template <double (*Step)(svFilter&, double)>
   double WetChunkWith(double** outputs, int start, int n, double vuCoefficient);
   // audio thread: the four high-pass set-ups, skipped while the rate keeps its bits.

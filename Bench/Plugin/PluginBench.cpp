@@ -1,11 +1,7 @@
-// Cost of Tovrel's process call per stereo frame: the bundle loaded through the harness, 48 kHz,
+// Cost of Tovrel's process call per stereo frame: the bundle set up by the tests' rig, 48 kHz,
 // blocks of 512 frames, with the compressor working, oversampling off and on, 64- and 32-bit.
 
-#include "Harness/HostApplication.h"
-#include "Harness/Module.h"
-#include "Harness/Plugin.h"
-#include "Harness/Processor.h"
-#include "IPtr.h"
+#include "BundleRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,22 +15,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-const TUID kClassId = {static_cast<char>(0xF2),
-                       static_cast<char>(0xAE),
-                       static_cast<char>(0xE7),
-                       0x0D,
-                       0x00,
-                       static_cast<char>(0xDE),
-                       0x4F,
-                       0x4E,
-                       'Q',
-                       'm',
-                       'r',
-                       'e',
-                       'T',
-                       'v',
-                       'r',
-                       '1'};
 constexpr int32 kBlock = 512;
 constexpr double kRate = 48000.0;
 constexpr int kBlocksOfMaterial = 16; // cycled, so that the input keeps changing
@@ -56,45 +36,37 @@ std::vector<double> Material(int n, unsigned seed)
 
 void ProcessBlocks(benchmark::State& state, int32 sampleSize, bool oversampling)
 {
-  auto module = harness::Module::load(TOVREL_BUNDLE);
-  auto host = IPtr<harness::HostApplication>::adopt(new harness::HostApplication());
-  auto plugin = module ? harness::Plugin::create(module, kClassId, host->unknownCast()) : nullptr;
-  if (!plugin)
+  rig::Options o;
+  o.sampleSize = sampleSize;
+  o.sampleRate = kRate;
+  o.maxBlock = kBlock;
+  rig::BundleRig r(o);
+  if (!r.ok)
   {
-    state.SkipWithError("the bundle did not load");
-    return;
-  }
-  plugin->activateAudioBuses(kInput, true);
-  plugin->activateAudioBuses(kOutput, true);
-  harness::Processor processor(*plugin);
-  if (processor.setup(sampleSize, kRate, kBlock) != kResultOk || processor.start() != kResultOk)
-  {
-    state.SkipWithError("processing set-up refused");
+    state.SkipWithError(r.error.c_str());
     return;
   }
 
-  const std::vector<double> material[2] = {Material(kBlock * kBlocksOfMaterial, 1),
-                                           Material(kBlock * kBlocksOfMaterial, 2)};
+  std::vector<double> material[kBlocksOfMaterial][2];
+  for (int c = 0; c < 2; ++c)
+  {
+    const std::vector<double> all = Material(kBlock * kBlocksOfMaterial, c + 1u);
+    for (int block = 0; block < kBlocksOfMaterial; ++block)
+      material[block][c].assign(all.begin() + block * kBlock, all.begin() + (block + 1) * kBlock);
+  }
   auto fill = [&](int block)
   {
     for (int32 c = 0; c < 2; ++c)
-    {
-      const double* src = material[c].data() + block * kBlock;
-      if (sampleSize == kSample64)
-        std::copy(src, src + kBlock, processor.channel64(kInput, 0, c));
-      else
-        for (int32 i = 0; i < kBlock; ++i)
-          processor.channel32(kInput, 0, c)[i] = static_cast<float>(src[i]);
-    }
+      r.write(0, c, material[block][c]);
   };
 
   // Threshold -14 dB, ratio 6, mix 80 %: the compressor works on every hit.
-  processor.inputChanges().add(0, 0, 0.4);
-  processor.inputChanges().add(3, 0, 0.5);
-  processor.inputChanges().add(4, 0, 0.8);
-  processor.inputChanges().add(9, 0, oversampling ? 1.0 : 0.0);
+  r.change(rig::kThreshold, 0.4);
+  r.change(rig::kRatio, 0.5);
+  r.change(rig::kMix, 0.8);
+  r.change(rig::kOversampling, oversampling ? 1.0 : 0.0);
   fill(0);
-  processor.process(kBlock);
+  r.processor->process(kBlock);
 
   int block = 0;
   for (auto _ : state)
@@ -103,10 +75,10 @@ void ProcessBlocks(benchmark::State& state, int32 sampleSize, bool oversampling)
     block = (block + 1) % kBlocksOfMaterial;
     fill(block);
     state.ResumeTiming();
-    processor.process(kBlock);
+    r.processor->process(kBlock);
     benchmark::DoNotOptimize(sampleSize == kSample64
-                                 ? static_cast<void*>(processor.channel64(kOutput, 0, 0))
-                                 : static_cast<void*>(processor.channel32(kOutput, 0, 0)));
+                                 ? static_cast<void*>(r.processor->channel64(kOutput, 0, 0))
+                                 : static_cast<void*>(r.processor->channel32(kOutput, 0, 0)));
     benchmark::ClobberMemory();
   }
   const double frames = static_cast<double>(state.iterations()) * kBlock;

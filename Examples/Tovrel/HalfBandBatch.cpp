@@ -1,13 +1,21 @@
 #include "HalfBandBatch.h"
 
+#include "SimdLanes.h"
+
 #include <immintrin.h>
 
 #include <array>
 #include <bit>
 #include <cstdint>
 
+// The lane kernels pass vectors only between inline functions (see SimdLanes.h).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace halfband
 {
+
+using simd::Isa;
+
 namespace
 {
 
@@ -70,139 +78,59 @@ void pairSumsScalar(const double* x, int lo, int hi, double* sums, int from, int
   }
 }
 
-// The same sums two outputs to a register, four registers at a time so that the additions of
-// one output do not wait on each other's latency. Returns how many outputs it did.
-int pairSumsSse2(const double* x, int lo, int hi, double* sums, int n)
+// The same sums, W outputs to a register and four registers at a time, so that the additions of
+// one output do not wait on each other's latency; then one register at a time. Each lane adds its
+// terms in the scalar order. Returns how many outputs it did.
+template <class L>
+TOVREL_SIMD_INLINE int pairSumsLanes(const double* x, int lo, int hi, double* sums, int n)
 {
+  using V = typename L::V;
+  constexpr int W = L::width;
   int t = 0;
-  for (; t + 8 <= n; t += 8)
+  for (; t + 4 * W <= n; t += 4 * W)
   {
     const double* a = x + t + lo;
     const double* b = x + t + hi;
-    __m128d c = _mm_set1_pd(kOdd[0]);
-    __m128d s0 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a), _mm_loadu_pd(b)));
-    __m128d s1 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 2), _mm_loadu_pd(b + 2)));
-    __m128d s2 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 4), _mm_loadu_pd(b + 4)));
-    __m128d s3 = _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 6), _mm_loadu_pd(b + 6)));
+    V s[4];
+    V c = L::broadcast(kOdd[0]);
+    for (int r = 0; r < 4; ++r)
+      s[r] = c * (L::load(a + r * W) + L::load(b + r * W));
     for (int j = 1; j < 32; ++j)
     {
-      c = _mm_set1_pd(kOdd[j]);
-      s0 = _mm_add_pd(s0, _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a - j), _mm_loadu_pd(b + j))));
-      s1 = _mm_add_pd(s1,
-                      _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 2 - j), _mm_loadu_pd(b + 2 + j))));
-      s2 = _mm_add_pd(s2,
-                      _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 4 - j), _mm_loadu_pd(b + 4 + j))));
-      s3 = _mm_add_pd(s3,
-                      _mm_mul_pd(c, _mm_add_pd(_mm_loadu_pd(a + 6 - j), _mm_loadu_pd(b + 6 + j))));
+      c = L::broadcast(kOdd[j]);
+      for (int r = 0; r < 4; ++r)
+        s[r] = s[r] + c * (L::load(a + r * W - j) + L::load(b + r * W + j));
     }
-    _mm_storeu_pd(sums + t, s0);
-    _mm_storeu_pd(sums + t + 2, s1);
-    _mm_storeu_pd(sums + t + 4, s2);
-    _mm_storeu_pd(sums + t + 6, s3);
+    for (int r = 0; r < 4; ++r)
+      L::store(sums + t + r * W, s[r]);
   }
-  for (; t + 2 <= n; t += 2)
+  for (; t + W <= n; t += W)
   {
     const double* a = x + t + lo;
     const double* b = x + t + hi;
-    __m128d s = _mm_mul_pd(_mm_set1_pd(kOdd[0]), _mm_add_pd(_mm_loadu_pd(a), _mm_loadu_pd(b)));
+    V s = L::broadcast(kOdd[0]) * (L::load(a) + L::load(b));
     for (int j = 1; j < 32; ++j)
-      s = _mm_add_pd(s, _mm_mul_pd(_mm_set1_pd(kOdd[j]),
-                                   _mm_add_pd(_mm_loadu_pd(a - j), _mm_loadu_pd(b + j))));
-    _mm_storeu_pd(sums + t, s);
+      s = s + L::broadcast(kOdd[j]) * (L::load(a - j) + L::load(b + j));
+    L::store(sums + t, s);
   }
   return t;
 }
 
-// Four outputs to a register, four registers at a time.
+int pairSumsSse2(const double* x, int lo, int hi, double* sums, int n)
+{
+  return pairSumsLanes<simd::Sse2>(x, lo, hi, sums, n);
+}
+
 __attribute__((target("avx2"))) int pairSumsAvx2(const double* x, int lo, int hi, double* sums,
                                                  int n)
 {
-  int t = 0;
-  for (; t + 16 <= n; t += 16)
-  {
-    const double* a = x + t + lo;
-    const double* b = x + t + hi;
-    __m256d c = _mm256_set1_pd(kOdd[0]);
-    __m256d s0 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a), _mm256_loadu_pd(b)));
-    __m256d s1 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 4), _mm256_loadu_pd(b + 4)));
-    __m256d s2 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 8), _mm256_loadu_pd(b + 8)));
-    __m256d s3 = _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 12), _mm256_loadu_pd(b + 12)));
-    for (int j = 1; j < 32; ++j)
-    {
-      c = _mm256_set1_pd(kOdd[j]);
-      s0 = _mm256_add_pd(
-          s0, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a - j), _mm256_loadu_pd(b + j))));
-      s1 = _mm256_add_pd(s1, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 4 - j),
-                                                            _mm256_loadu_pd(b + 4 + j))));
-      s2 = _mm256_add_pd(s2, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 8 - j),
-                                                            _mm256_loadu_pd(b + 8 + j))));
-      s3 = _mm256_add_pd(s3, _mm256_mul_pd(c, _mm256_add_pd(_mm256_loadu_pd(a + 12 - j),
-                                                            _mm256_loadu_pd(b + 12 + j))));
-    }
-    _mm256_storeu_pd(sums + t, s0);
-    _mm256_storeu_pd(sums + t + 4, s1);
-    _mm256_storeu_pd(sums + t + 8, s2);
-    _mm256_storeu_pd(sums + t + 12, s3);
-  }
-  for (; t + 4 <= n; t += 4)
-  {
-    const double* a = x + t + lo;
-    const double* b = x + t + hi;
-    __m256d s = _mm256_mul_pd(_mm256_set1_pd(kOdd[0]),
-                              _mm256_add_pd(_mm256_loadu_pd(a), _mm256_loadu_pd(b)));
-    for (int j = 1; j < 32; ++j)
-      s = _mm256_add_pd(
-          s, _mm256_mul_pd(_mm256_set1_pd(kOdd[j]),
-                           _mm256_add_pd(_mm256_loadu_pd(a - j), _mm256_loadu_pd(b + j))));
-    _mm256_storeu_pd(sums + t, s);
-  }
-  return t;
+  return pairSumsLanes<simd::Avx2>(x, lo, hi, sums, n);
 }
 
-// Eight outputs to a register, four registers at a time.
 __attribute__((target("avx512f"))) int pairSumsAvx512(const double* x, int lo, int hi, double* sums,
                                                       int n)
 {
-  int t = 0;
-  for (; t + 32 <= n; t += 32)
-  {
-    const double* a = x + t + lo;
-    const double* b = x + t + hi;
-    __m512d c = _mm512_set1_pd(kOdd[0]);
-    __m512d s0 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a), _mm512_loadu_pd(b)));
-    __m512d s1 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 8), _mm512_loadu_pd(b + 8)));
-    __m512d s2 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 16), _mm512_loadu_pd(b + 16)));
-    __m512d s3 = _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 24), _mm512_loadu_pd(b + 24)));
-    for (int j = 1; j < 32; ++j)
-    {
-      c = _mm512_set1_pd(kOdd[j]);
-      s0 = _mm512_add_pd(
-          s0, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a - j), _mm512_loadu_pd(b + j))));
-      s1 = _mm512_add_pd(s1, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 8 - j),
-                                                            _mm512_loadu_pd(b + 8 + j))));
-      s2 = _mm512_add_pd(s2, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 16 - j),
-                                                            _mm512_loadu_pd(b + 16 + j))));
-      s3 = _mm512_add_pd(s3, _mm512_mul_pd(c, _mm512_add_pd(_mm512_loadu_pd(a + 24 - j),
-                                                            _mm512_loadu_pd(b + 24 + j))));
-    }
-    _mm512_storeu_pd(sums + t, s0);
-    _mm512_storeu_pd(sums + t + 8, s1);
-    _mm512_storeu_pd(sums + t + 16, s2);
-    _mm512_storeu_pd(sums + t + 24, s3);
-  }
-  for (; t + 8 <= n; t += 8)
-  {
-    const double* a = x + t + lo;
-    const double* b = x + t + hi;
-    __m512d s = _mm512_mul_pd(_mm512_set1_pd(kOdd[0]),
-                              _mm512_add_pd(_mm512_loadu_pd(a), _mm512_loadu_pd(b)));
-    for (int j = 1; j < 32; ++j)
-      s = _mm512_add_pd(
-          s, _mm512_mul_pd(_mm512_set1_pd(kOdd[j]),
-                           _mm512_add_pd(_mm512_loadu_pd(a - j), _mm512_loadu_pd(b + j))));
-    _mm512_storeu_pd(sums + t, s);
-  }
-  return t;
+  return pairSumsLanes<simd::Avx512>(x, lo, hi, sums, n);
 }
 
 void pairSums(const double* x, int lo, int hi, double* sums, int n, Isa isa)
@@ -274,14 +202,6 @@ void repair(const double* newest, int* counts, int n, double* out, bool everythi
 }
 
 } // namespace
-
-Isa bestIsa()
-{
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f"))
-    return Isa::Avx512;
-  return __builtin_cpu_supports("avx2") ? Isa::Avx2 : Isa::Sse2;
-}
 
 void upsample(OSAA& filter, const double* x, double* first, double* second, int n, Scratch& scratch,
               Isa isa)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OSAA.h"
+#include "SimdLanes.h"
 
 // Many OSAA calls at once, in the 2x oversampler's pattern of two calls per host-rate frame. The
 // results are bit for bit those of the same sequence of OSAA::process calls, and the filter's
@@ -11,25 +12,13 @@
 //   sign of a zero sum, and every output ends with "- offset" (never 0), which makes that sign
 //   irrelevant: such taps are skipped while the samples they meet are finite and small enough
 //   for their pair sums not to overflow; otherwise that output takes the full sum;
-// - independent outputs are summed in vector lanes, each lane in the scalar order;
+// - independent outputs are summed in vector lanes (SSE2, AVX2 or AVX-512, as the caller picks),
+//   each lane in the scalar order;
 // - an output that is never used (the decimator's second call) is not summed at all.
 namespace halfband
 {
 
 constexpr int kMaxFrames = 128; // host-rate frames per batch call
-
-// The instruction sets the sums can run on; each lane of a register sums in the scalar order, so
-// every one gives the same bits.
-enum class Isa
-{
-  Scalar,
-  Sse2,
-  Avx2,
-  Avx512
-};
-
-// The widest set this processor runs. Main thread or audio thread; no allocation.
-Isa bestIsa();
 
 // Working memory of one batch call; the owner keeps it (the plug-in holds one as a member).
 struct Scratch
@@ -47,11 +36,11 @@ struct Scratch
 // Interpolation: for each i < n, filter.process(x[i]) then filter.process(0.0); the two outputs
 // go to first[i] and second[i]. n is 0 to kMaxFrames. Audio thread.
 void upsample(OSAA& filter, const double* x, double* first, double* second, int n, Scratch& scratch,
-              Isa isa);
+              simd::Isa isa);
 
 // Decimation: for each i < n, filter.process(a[i]) then filter.process(b[i]); the first call's
 // output goes to kept[i], the second's is dropped. n is 0 to kMaxFrames. Audio thread.
 void decimate(OSAA& filter, const double* a, const double* b, double* kept, int n, Scratch& scratch,
-              Isa isa);
+              simd::Isa isa);
 
 } // namespace halfband

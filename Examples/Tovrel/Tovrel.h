@@ -117,7 +117,7 @@ private:
 
   // Working memory and remembered values of the block routine; none of it changes a result.
   TovrelWorkspace mWork;
-  halfband::Isa mIsa = halfband::bestIsa();
+  simd::Isa mIsa = simd::bestIsa();
   bool mHighPassesSetUp = false;
   double mHighPassRate = 0.0;
   RememberedValue mAttackCoefficient;

@@ -20,7 +20,7 @@
 namespace
 {
 
-using halfband::Isa;
+using simd::Isa;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -225,7 +225,7 @@ TEST(HalfBandBatchIsa, TheBestSetIsTheWidestThisProcessorRuns)
   const Isa expected = __builtin_cpu_supports("avx512f") ? Isa::Avx512
                        : __builtin_cpu_supports("avx2")  ? Isa::Avx2
                                                          : Isa::Sse2; // part of x86-64
-  EXPECT_EQ(halfband::bestIsa(), expected);
+  EXPECT_EQ(simd::bestIsa(), expected);
 }
 
 } // namespace

@@ -403,6 +403,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
     return;
   }
   mCapturedControl = pControl;
+  mCaptureButtons = IMouseMod(mod.L, mod.R);
   BeginGestures(pControl);
   pControl->OnMouseDown(x, y, mod);
 }
@@ -411,6 +412,14 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
 {
   IControl* pControl = mCapturedControl;
   if (!pControl)
+    return;
+  // Another button's release leaves the control the mouse. A press or release that names no
+  // button matches any.
+  const bool namesButton = mod.L || mod.R;
+  const bool captureNamesButton = mCaptureButtons.L || mCaptureButtons.R;
+  const bool ownRelease = !namesButton || !captureNamesButton || (mod.L && mCaptureButtons.L) ||
+                          (mod.R && mCaptureButtons.R);
+  if (!ownRelease)
     return;
   pControl->OnMouseUp(x, y, mod);
   EndGestures();
@@ -438,6 +447,7 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
     return;
   }
   mCapturedControl = pControl;
+  mCaptureButtons = IMouseMod(mod.L, mod.R);
   mGestureParams.clear();
   pControl->OnMouseDblClick(x, y, mod);
 }

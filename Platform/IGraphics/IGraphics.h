@@ -215,10 +215,12 @@ public:
   // the list that contains the point and is neither hidden, disabled nor ignoring the mouse.
   // With the right button (mod.R) the delegate is asked for the host's context menu of the
   // control's parameter and nothing else happens. Otherwise the control keeps the mouse until
-  // the release, and an edit gesture is opened for each parameter it is bound to before the
-  // control acts.
+  // the release of the button that pressed, and an edit gesture is opened for each parameter it
+  // is bound to before the control acts. A press while a control holds the mouse is ignored.
   void OnMouseDown(float x, float y, const IMouseMod& mod);
-  // The release: goes to the control that holds the mouse, then closes its gestures.
+  // The release of the button that pressed (mod.L, mod.R; a press or release naming neither
+  // matches any): goes to the control that holds the mouse, then closes its gestures. Another
+  // button's release is ignored.
   void OnMouseUp(float x, float y, const IMouseMod& mod);
   // A movement with a button held: goes to the control that holds the mouse.
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
@@ -320,6 +322,7 @@ private:
   Clock mClock;
 
   IControl* mCapturedControl = nullptr;
+  IMouseMod mCaptureButtons; // the buttons of the press that captured (L, R)
   std::vector<int> mGestureParams;
   IControl* mMouseOver = nullptr;
   ECursor mCursorType = ECursor::ARROW;

@@ -259,6 +259,7 @@ void IGraphicsLinux::CloseWindow()
   mPixelHeight = 0;
   mExposed.clear();
   mDoubleClick.Reset();
+  mPendingWarps.clear();
   mCursorHidden = false;
   mCursorLocked = false;
   mAppliedCursor = XCB_CURSOR_NONE;
@@ -324,31 +325,40 @@ void IGraphicsLinux::HandleEvent(const xcb_generic_event_t* pEvent)
   case XCB_BUTTON_RELEASE:
   {
     const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(pEvent);
-    if (e->event == mWindow)
-      OnButton((pEvent->response_type & 0x7F) == XCB_BUTTON_PRESS, e->detail, e->time, e->event_x,
-               e->event_y, e->state);
+    if (e->event != mWindow)
+      break;
+    TrackPointer(pEvent->full_sequence, e->event_x, e->event_y);
+    OnButton((pEvent->response_type & 0x7F) == XCB_BUTTON_PRESS, e->detail, e->time, e->event_x,
+             e->event_y, e->state);
     break;
   }
   case XCB_MOTION_NOTIFY:
   {
     const auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(pEvent);
-    if (e->event == mWindow)
-      OnMotion(e->event_x, e->event_y, e->state);
+    if (e->event != mWindow)
+      break;
+    const auto [dxPx, dyPx] = TrackPointer(pEvent->full_sequence, e->event_x, e->event_y);
+    OnMotion(e->event_x, e->event_y, dxPx, dyPx, e->state);
     break;
   }
   case XCB_ENTER_NOTIFY:
   {
     const auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(pEvent);
-    if (e->event == mWindow && !(e->state & kDragButtons))
-      OnMotion(e->event_x, e->event_y, e->state);
+    if (e->event != mWindow)
+      break;
+    const auto [dxPx, dyPx] = TrackPointer(pEvent->full_sequence, e->event_x, e->event_y);
+    if (!(e->state & kDragButtons))
+      OnMotion(e->event_x, e->event_y, dxPx, dyPx, e->state);
     break;
   }
   case XCB_LEAVE_NOTIFY:
   {
     const auto* e = reinterpret_cast<const xcb_leave_notify_event_t*>(pEvent);
+    if (e->event != mWindow)
+      break;
+    TrackPointer(pEvent->full_sequence, e->event_x, e->event_y);
     // During a drag the pointer stays ours (X grabs it for the pressed window) until release.
-    if (e->event == mWindow && e->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
-        !(e->state & kDragButtons))
+    if (e->detail != XCB_NOTIFY_DETAIL_INFERIOR && !(e->state & kDragButtons))
       OnMouseOut();
     break;
   }
@@ -376,11 +386,6 @@ void IGraphicsLinux::OnButton(bool press, uint8_t button, uint32_t time, int px,
   {
     x = mLastX;
     y = mLastY;
-  }
-  else
-  {
-    mPointerPx = px;
-    mPointerPy = py;
   }
 
   switch (button)
@@ -417,7 +422,23 @@ void IGraphicsLinux::OnButton(bool press, uint8_t button, uint32_t time, int px,
   }
 }
 
-void IGraphicsLinux::OnMotion(int px, int py, uint16_t state)
+std::pair<int, int> IGraphicsLinux::TrackPointer(uint32_t sequence, int px, int py)
+{
+  // Sequence numbers wrap around; their difference tells which came first.
+  while (!mPendingWarps.empty() &&
+         static_cast<int32_t>(sequence - mPendingWarps.front().sequence) >= 0)
+  {
+    mPointerPx = mPendingWarps.front().px;
+    mPointerPy = mPendingWarps.front().py;
+    mPendingWarps.pop_front();
+  }
+  const std::pair<int, int> moved(px - mPointerPx, py - mPointerPy);
+  mPointerPx = px;
+  mPointerPy = py;
+  return moved;
+}
+
+void IGraphicsLinux::OnMotion(int px, int py, int dxPx, int dyPx, uint16_t state)
 {
   const float s = GetTotalScale();
   IMouseMod mod = ModifiersOf(state);
@@ -426,8 +447,6 @@ void IGraphicsLinux::OnMotion(int px, int py, uint16_t state)
 
   if (!(state & kDragButtons))
   {
-    mPointerPx = px;
-    mPointerPy = py;
     mLastX = static_cast<float>(px) / s;
     mLastY = static_cast<float>(py) / s;
     OnMouseOver(mLastX, mLastY, mod);
@@ -436,23 +455,24 @@ void IGraphicsLinux::OnMotion(int px, int py, uint16_t state)
 
   if (mCursorLocked)
   {
-    // Each movement away from the lock point is a drag step; the warp back to it arrives as a
-    // movement of zero and is dropped.
-    const int dxPx = px - mLockPx;
-    const int dyPx = py - mLockPy;
+    // Each movement is a drag step once, however many arrive before the warp back to the lock
+    // point is handled; the warp's own movement counts for nothing (see TrackPointer).
     if (dxPx == 0 && dyPx == 0)
       return;
     const float dX = static_cast<float>(dxPx) / s;
     const float dY = static_cast<float>(dyPx) / s;
     mLastX += dX;
     mLastY += dY;
-    WarpPointer(mLockPx, mLockPy);
+    // One warp to the lock point on its way is enough: the movements sent before the server
+    // handles it count from where they left the pointer.
+    const bool warpPending = !mPendingWarps.empty() && mPendingWarps.back().px == mLockPx &&
+                             mPendingWarps.back().py == mLockPy;
+    if (!warpPending)
+      WarpPointer(mLockPx, mLockPy);
     OnMouseDrag(mLastX, mLastY, dX, dY, mod);
     return;
   }
 
-  mPointerPx = px;
-  mPointerPy = py;
   const float x = static_cast<float>(px) / s;
   const float y = static_cast<float>(py) / s;
   const float dX = x - mLastX;
@@ -558,9 +578,10 @@ void IGraphicsLinux::HideMouseCursor(bool hide, bool lock)
   {
     if (lock && !mCursorLocked)
     {
+      // Held where the pointer is once the warps on their way are handled.
       mCursorLocked = true;
-      mLockPx = mPointerPx;
-      mLockPy = mPointerPy;
+      mLockPx = mPendingWarps.empty() ? mPointerPx : mPendingWarps.back().px;
+      mLockPy = mPendingWarps.empty() ? mPointerPy : mPendingWarps.back().py;
     }
     mCursorHidden = true;
   }
@@ -597,12 +618,14 @@ void IGraphicsLinux::MoveMouseCursor(float x, float y)
 
 void IGraphicsLinux::WarpPointer(int px, int py)
 {
-  mPointerPx = px;
-  mPointerPy = py;
   if (!mWindow || mWindowDestroyed)
     return;
-  xcb_warp_pointer(mConnection, XCB_NONE, mWindow, 0, 0, 0, 0, static_cast<int16_t>(px),
-                   static_cast<int16_t>(py));
+  // Events carry the sequence of the last request the server had handled when it sent them:
+  // from this one's on, they report positions after the warp (the warp's own movement first).
+  const xcb_void_cookie_t warp =
+      xcb_warp_pointer(mConnection, XCB_NONE, mWindow, 0, 0, 0, 0, static_cast<int16_t>(px),
+                       static_cast<int16_t>(py));
+  mPendingWarps.push_back({warp.sequence, px, py});
   xcb_flush(mConnection);
 }
 

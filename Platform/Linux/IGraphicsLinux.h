@@ -3,7 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "DoubleClickDetector.h"
@@ -91,7 +93,12 @@ private:
   bool DispatchEvents();
   void HandleEvent(const xcb_generic_event_t* pEvent);
   void OnButton(bool press, uint8_t button, uint32_t time, int px, int py, uint16_t state);
-  void OnMotion(int px, int py, uint16_t state);
+  // dxPx and dyPx: the pointer's movement since the event before (see TrackPointer).
+  void OnMotion(int px, int py, int dxPx, int dyPx, uint16_t state);
+  // The pointer's movement in window pixels up to an event that reports it at (px, py), which
+  // the server sent after handling our requests up to sequence: from where the event before
+  // left it, or from where a warp put it when the server handled that warp in between.
+  std::pair<int, int> TrackPointer(uint32_t sequence, int px, int py);
   // Redraws the dirty areas into the back buffer; with present, shows them in the window.
   void Redraw(bool present);
   // Copies areas of the back buffer into the window.
@@ -121,11 +128,20 @@ private:
   // Set to false when the window closes; event handling holds a copy to notice it.
   std::shared_ptr<bool> mOpen;
 
+  // A warp sent and not yet seen handled: events sent before the server handled it (an earlier
+  // sequence) still report positions from before it.
+  struct PendingWarp
+  {
+    uint32_t sequence;
+    int px, py;
+  };
+
   DoubleClickDetector mDoubleClick;
   float mLastX = 0.f; // the pointer, in editor points, for drag deltas
   float mLastY = 0.f;
-  int mPointerPx = 0; // the pointer, in window pixels
+  int mPointerPx = 0; // the pointer, in window pixels, as the last event reported it
   int mPointerPy = 0;
+  std::deque<PendingWarp> mPendingWarps;
   bool mCursorHidden = false;
   bool mCursorLocked = false;
   int mLockPx = 0; // where a locked pointer is kept

@@ -222,15 +222,19 @@ TEST_F(GraphicsTest, PressCapturesUntilReleaseAndBracketsTheGesture)
   g.OnMouseDown(10, 10, IMouseMod(true));
   EXPECT_TRUE(g.ControlIsCaptured(a));
   g.OnMouseDrag(150, 10, 140, 0, IMouseMod(true)); // over b, still a's
-  g.OnMouseDown(150, 10, IMouseMod(false, true));  // another button meanwhile: ignored
-  g.OnMouseUp(150, 10, IMouseMod(true));
+  g.OnMouseDown(150, 10, IMouseMod(false, true));  // another button meanwhile: ignored,
+  g.OnMouseUp(150, 10, IMouseMod(false, true));    // and its release too
+  EXPECT_TRUE(g.ControlIsCaptured(a));
+  EXPECT_EQ(dlg.events, std::vector<std::string>{"begin 2"});
+  g.OnMouseDrag(160, 10, 10, 0, IMouseMod(true, true));
+  g.OnMouseUp(160, 10, IMouseMod(true));
   EXPECT_FALSE(g.ControlIsCaptured(a));
-  EXPECT_EQ(a->events, (std::vector<std::string>{"down", "drag", "up"}));
+  EXPECT_EQ(a->events, (std::vector<std::string>{"down", "drag", "drag", "up"}));
   EXPECT_TRUE(b->events.empty());
   EXPECT_EQ(dlg.events, (std::vector<std::string>{"begin 2", "end 2"}));
 
   g.OnMouseDrag(10, 10, 0, 0, IMouseMod(true)); // nothing holds the mouse now
-  EXPECT_EQ(a->events.size(), 3u);
+  EXPECT_EQ(a->events.size(), 4u);
 }
 
 TEST_F(GraphicsTest, RightClickAsksForTheHostMenuAndNothingElse)

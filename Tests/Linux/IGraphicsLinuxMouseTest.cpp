@@ -1,6 +1,7 @@
 // The mouse as a user moves it over the editor's X11 window (faked through XTEST): presses,
 // drags, releases, the right button, the wheel, modifiers, double-clicks, hovering, the locked
-// hidden pointer, and an editor closed from inside its own mouse handling.
+// hidden pointer (at any event rate), a second button during a drag, and an editor closed from
+// inside its own mouse handling.
 
 #include "LinuxTestSupport.h"
 
@@ -256,6 +257,95 @@ TEST_F(IGraphicsLinuxMouse, ALockedHiddenPointerStaysWhereItWasWhileDragsCount)
     EXPECT_EQ(host->probe.Pointer(window), std::pair(px, py));
     EXPECT_EQ(host->Graphics()->NXErrors(), 0);
   }
+}
+
+TEST_F(IGraphicsLinuxMouse, ALockedDragCountsEveryMovementOnceHoweverLateTheWarpIsSeen)
+{
+  // Movements in window pixels, as a mouse makes them; some bring the pointer back to the lock
+  // point before the editor's warp there is handled, so the warp moves it nowhere.
+  struct Move
+  {
+    int dxPx, dyPx;
+  };
+  const Move pattern[] = {{3, -2}, {-1, -4}, {2, 0}, {-2, 0}, {0, 5}, {0, -5}, {4, 4}, {-6, 1}};
+  constexpr int kRounds = 5;
+  for (const float scale : {1.f, 2.f})
+  {
+    // Sent all before the editor runs (a stalled main thread), or with the run loop turning
+    // between them.
+    for (const bool stalled : {true, false})
+    {
+      SCOPED_TRACE(std::to_string(scale) + (stalled ? ", stalled" : ", pumped"));
+      host = std::make_unique<EditorHost>();
+      Open(scale);
+      host->mouse->onDown = [&] { host->Graphics()->HideMouseCursor(true, true); };
+      host->mouse->onUp = [&] { host->Graphics()->HideMouseCursor(false); };
+      MoveTo(60, 70);
+      host->probe.FakeButton(1, true);
+      ASSERT_TRUE(PumpUntilCalls(1));
+      std::vector<Move> sent;
+      for (int round = 0; round < kRounds; ++round)
+      {
+        for (const Move& move : pattern)
+        {
+          host->probe.FakeRelativeMotion(move.dxPx, move.dyPx);
+          sent.push_back(move);
+          if (!stalled)
+            host->PumpFor(1);
+        }
+      }
+      host->probe.FakeButton(1, false);
+      ASSERT_TRUE(host->PumpUntil([&] { return host->mouse->Last("up"); }));
+
+      // One drag per movement, each by that movement, in order.
+      std::vector<const MouseCall*> drags;
+      for (const MouseCall& c : host->mouse->calls)
+        if (c.kind == "drag")
+          drags.push_back(&c);
+      ASSERT_EQ(drags.size(), sent.size());
+      float x = 60.f;
+      float y = 70.f;
+      for (size_t i = 0; i < sent.size(); ++i)
+      {
+        SCOPED_TRACE(i);
+        x += static_cast<float>(sent[i].dxPx) / scale;
+        y += static_cast<float>(sent[i].dyPx) / scale;
+        EXPECT_FLOAT_EQ(drags[i]->dX, static_cast<float>(sent[i].dxPx) / scale);
+        EXPECT_FLOAT_EQ(drags[i]->dY, static_cast<float>(sent[i].dyPx) / scale);
+        EXPECT_FLOAT_EQ(drags[i]->x, x);
+        EXPECT_FLOAT_EQ(drags[i]->y, y);
+      }
+      EXPECT_FLOAT_EQ(host->mouse->Last("up")->x, x);
+      EXPECT_FLOAT_EQ(host->mouse->Last("up")->y, y);
+      const std::pair lockPoint(static_cast<int>(60 * scale), static_cast<int>(70 * scale));
+      EXPECT_TRUE(host->PumpUntil([&] { return host->probe.Pointer(window) == lockPoint; }));
+      EXPECT_EQ(host->Graphics()->NXErrors(), 0);
+    }
+  }
+}
+
+TEST_F(IGraphicsLinuxMouse, ASecondButtonDuringADragChangesNothing)
+{
+  Open();
+  host->mouse->onDown = [&] { host->Graphics()->HideMouseCursor(true, true); };
+  host->mouse->onUp = [&] { host->Graphics()->HideMouseCursor(false); };
+  MoveTo(60, 70);
+  host->probe.FakeButton(1, true);
+  host->probe.FakeRelativeMotion(0, -3);
+  ASSERT_TRUE(PumpUntilCalls(2));
+  // The right button, then the middle one, pressed and released while the left one holds.
+  for (const uint8_t button : {3, 2})
+    host->probe.FakeClick(button);
+  host->probe.FakeRelativeMotion(0, -3);
+  ASSERT_TRUE(PumpUntilCalls(3));
+  EXPECT_TRUE(host->delegate.menus.empty());
+  // Still held where the press was.
+  EXPECT_TRUE(host->PumpUntil([&] { return host->probe.Pointer(window) == std::pair(60, 70); }));
+  host->probe.FakeButton(1, false);
+  ASSERT_TRUE(PumpUntilCalls(4));
+  EXPECT_EQ(host->mouse->Kinds(), (std::vector<std::string>{"down", "drag", "drag", "up"}));
+  EXPECT_FLOAT_EQ(host->mouse->Last("up")->y, 64.f);
+  EXPECT_TRUE(host->mouse->Last("drag")->mod.L);
 }
 
 TEST_F(IGraphicsLinuxMouse, MovesThePointerToEditorPointsAndSetsItsShape)

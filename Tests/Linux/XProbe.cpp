@@ -122,6 +122,14 @@ void XProbe::FakeMotion(xcb_window_t window, int x, int y) const
   xcb_flush(mConnection);
 }
 
+void XProbe::FakeRelativeMotion(int dx, int dy) const
+{
+  // For a motion, XTEST's detail 1 makes the position a movement.
+  xcb_test_fake_input(mConnection, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE,
+                      static_cast<int16_t>(dx), static_cast<int16_t>(dy), XCB_NONE);
+  xcb_flush(mConnection);
+}
+
 void XProbe::FakeButton(uint8_t button, bool press) const
 {
   xcb_test_fake_input(mConnection, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button,

@@ -59,6 +59,9 @@ public:
   // The pointer moves to window's (x, y); a button (1 left, 3 right, 4 and 5 the wheel) or a
   // key goes down or up. Each call is flushed.
   void FakeMotion(xcb_window_t window, int x, int y) const;
+  // The pointer moves by (dx, dy) from wherever it is when the server handles the request, as a
+  // mouse's own movement does.
+  void FakeRelativeMotion(int dx, int dy) const;
   void FakeButton(uint8_t button, bool press) const;
   void FakeKey(uint32_t keysym, bool press) const;
   void FakeClick(uint8_t button) const;

@@ -5,36 +5,25 @@
 // closes when the window manager asks. Refused requests leave no file behind. A run whose tests
 // all skip (no Xvfb) exits with 77, which CTest counts as skipped.
 
+#include "EditorWindow.h"
 #include "ScratchFolder.h"
+#include "ToolProcess.h"
 #include "ToolRun.h"
-#include "XProbe.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
 #include <regex>
-#include <sstream>
-#include <thread>
 
-extern char** environ;
-
-using tovrel_test::XProbe;
 using tovrel_test::XvfbServer;
 
 namespace
@@ -100,117 +89,12 @@ int largestDifference(const Picture& a, const Picture& b, const Area& pixels)
   return most;
 }
 
-// The tool started as a user starts it, without a shell, with its output collected. Its
-// environment is the test's with some variables changed (nullopt removes one).
-class ToolProcess
-{
-public:
-  using Environment = std::map<std::string, std::optional<std::string>>;
-
-  ToolProcess(const std::vector<std::string>& arguments, const Environment& changes)
-  {
-    std::vector<std::string> words{TOVREL_TOOL};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    for (char** e = environ; *e; ++e)
-    {
-      const std::string entry = *e;
-      if (!changes.contains(entry.substr(0, entry.find('='))))
-        environment.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-      if (value)
-        environment.push_back(name + "=" + *value);
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logs.file("out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logs.file("err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-      pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~ToolProcess()
-  {
-    if (pid > 0)
-    {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-
-  bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
-  // What it wrote so far.
-  std::string out() const { return slurp(logs.file("out")); }
-
-  // Waits for its exit, ending it after the limit (exit code -1 then).
-  ToolResult finish(std::chrono::seconds limit = std::chrono::seconds(60))
-  {
-    ToolResult result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (pid > 0 && waitpid(pid, &status, WNOHANG) == 0)
-    {
-      if (std::chrono::steady_clock::now() > deadline)
-      {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (pid > 0)
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    pid = -1;
-    result.out = slurp(logs.file("out"));
-    result.err = slurp(logs.file("err"));
-    return result;
-  }
-
-private:
-  static std::string slurp(const std::string& path)
-  {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  ScratchFolder logs;
-  std::vector<std::string> environment;
-  pid_t pid = -1;
-};
-
 // A screenshot on the tool's own X server: DISPLAY unset.
 ToolResult screenshot(const std::string& out, std::vector<std::string> extra)
 {
   std::vector<std::string> words = {"editor", "--plugin", tovrelBundle(), "--screenshot", out};
   words.insert(words.end(), extra.begin(), extra.end());
   return ToolProcess(words, {{"DISPLAY", std::nullopt}}).finish();
-}
-
-bool waitFor(const std::function<bool()>& done)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done())
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 class EditorScreenshot : public ::testing::Test
@@ -302,122 +186,6 @@ TEST_F(EditorScreenshot, TheMeterFaceFollowsTheBypassSetOnTheCommandLine)
   EXPECT_GT(onSwitch, 0u);
   EXPECT_EQ(elsewhere, 0u);
 }
-
-// The tool's window on the test's display, watched and worked through the test's own
-// connection as a window manager and a user would.
-class EditorWindow : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    if (tovrelBundle().empty())
-      GTEST_SKIP() << "the build has no Tovrel bundle";
-    if (!XvfbServer::Installed())
-      GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<XvfbServer>();
-    ASSERT_TRUE(server->IsRunning()) << "Xvfb did not start";
-    connection = xcb_connect(server->Display().c_str(), nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(connection));
-    probe = std::make_unique<XProbe>(connection);
-  }
-  void TearDown() override
-  {
-    probe.reset();
-    if (connection)
-      xcb_disconnect(connection);
-    server.reset();
-  }
-
-  std::unique_ptr<ToolProcess> start(std::vector<std::string> extra)
-  {
-    std::vector<std::string> words = {"editor", "--plugin", tovrelBundle()};
-    words.insert(words.end(), extra.begin(), extra.end());
-    return std::make_unique<ToolProcess>(words,
-                                         ToolProcess::Environment{{"DISPLAY", server->Display()}});
-  }
-
-  xcb_window_t root() const
-  {
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  }
-
-  std::string title(xcb_window_t window) const
-  {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256),
-        nullptr);
-    std::string text;
-    if (reply)
-      text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                  static_cast<size_t>(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return text;
-  }
-
-  // The tool's top-level window, XCB_NONE while there is none.
-  xcb_window_t toolWindow() const
-  {
-    for (xcb_window_t w : probe->Children(root()))
-      if (title(w) == "Tovrel")
-        return w;
-    return XCB_NONE;
-  }
-
-  // The editor inside it, once shown.
-  xcb_window_t shownEditor(xcb_window_t window) const
-  {
-    const auto children = probe->Children(window);
-    if (children.size() != 1)
-      return XCB_NONE;
-    const auto state = probe->State(children[0]);
-    return state && state->mapState == XCB_MAP_STATE_VIEWABLE ? children[0] : XCB_NONE;
-  }
-
-  // A press at (x, y) of the window, dragged by (dx, dy) in steps, released.
-  void drag(xcb_window_t window, int x, int y, int dx, int dy) const
-  {
-    constexpr int kSteps = 8;
-    probe->FakeMotion(window, x, y);
-    probe->FakeButton(1, true);
-    for (int i = 1; i <= kSteps; ++i)
-    {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      probe->FakeMotion(window, x + dx * i / kSteps, y + dy * i / kSteps);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    probe->FakeButton(1, false);
-    probe->Sync();
-  }
-
-  // What a window manager sends when the user closes the window.
-  void askToClose(xcb_window_t window) const
-  {
-    auto atom = [&](const char* name)
-    {
-      xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-          connection,
-          xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-      const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-      std::free(reply);
-      return a;
-    };
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-  }
-
-  std::unique_ptr<XvfbServer> server;
-  xcb_connection_t* connection = nullptr;
-  std::unique_ptr<XProbe> probe;
-};
 
 TEST_F(EditorWindow, TakesEditsFollowsTheCornerHandleAndClosesWhenTheWindowManagerAsks)
 {

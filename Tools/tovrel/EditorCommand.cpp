@@ -14,6 +14,7 @@
 #include "ParameterList.h"
 #include "PluginHost.h"
 #include "ToolError.h"
+#include "Utf16.h"
 
 #include <cairo.h>
 #include <xcb/xcb.h>
@@ -59,7 +60,8 @@ constexpr std::string_view usage =
                     unset, on an X server of its own (Xvfb)
   --seconds N       closes the editor after N seconds (with --screenshot: waits that long
                     before taking it; default 0.5)
-  --verbose         prints the edits and requests that the plug-in sends the host
+  --verbose         prints the edits and requests that the plug-in sends the host (a
+                    context menu with where it opens and its items)
   --plugin PATH     the .vst3 bundle (default as for "process"))";
 
 using Clock = std::chrono::steady_clock;
@@ -438,7 +440,9 @@ private:
 };
 
 // The plug-in's calls to the component handler since the last turn: printed with --verbose,
-// dropped otherwise, so that the record never fills up in a long session (main thread).
+// dropped otherwise, so that the record never fills up in a long session (main thread). A
+// context-menu request is followed by what the menu showed: where, and the items in it (this
+// host adds none of its own).
 class EditReport
 {
 public:
@@ -455,14 +459,39 @@ public:
     if (calls.empty())
       return;
     handler.clear();
+    const auto menus = handler.takeMenus();
     if (!print)
       return;
+    size_t menu = 0;
     for (const auto& call : calls)
-      std::printf("%s\n", describe(call).c_str());
+    {
+      std::string line = describe(call);
+      if (call.kind == harness::HandlerCall::Kind::CreateContextMenu && menu < menus.size())
+        line += shown(*menus[menu++]);
+      std::printf("%s\n", line.c_str());
+    }
     std::fflush(stdout);
   }
 
 private:
+  static std::string shown(harness::ContextMenu& menu)
+  {
+    if (menu.popupCount() == 0)
+      return ", not shown";
+    std::string text = " at (" + std::to_string(menu.lastPopupX()) + ", " +
+                       std::to_string(menu.lastPopupY()) + "): ";
+    const int32 count = menu.getItemCount();
+    if (count == 0)
+      return text + "no items";
+    for (int32 i = 0; i < count; ++i)
+    {
+      IContextMenuItem item;
+      menu.getItem(i, item, nullptr);
+      text += (i ? ", \"" : "\"") + toUtf8(item.name, 128) + "\"";
+    }
+    return text;
+  }
+
   std::string name(ParamID id) const
   {
     const auto found = byId.find(id);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -15,12 +16,10 @@ namespace
 TEST_F(EditorWindow, VerboseShowsTheContextMenuThatARightClickAsksFor)
 {
   ASSERT_TRUE(probe->HasXTest());
-  auto tool = start({"--verbose"});
+  std::unique_ptr<ToolProcess> tool;
   xcb_window_t window = XCB_NONE;
-  ASSERT_TRUE(waitFor([&] { return (window = toolWindow()) != XCB_NONE || !tool->running(); }));
-  ASSERT_NE(window, XCB_NONE) << tool->finish().err;
   xcb_window_t editor = XCB_NONE;
-  ASSERT_TRUE(waitFor([&] { return (editor = shownEditor(window)) != XCB_NONE; }));
+  ASSERT_NO_FATAL_FAILURE(startShown({"--verbose"}, &tool, &window, &editor));
 
   struct Click
   {

@@ -190,12 +190,10 @@ TEST_F(EditorScreenshot, TheMeterFaceFollowsTheBypassSetOnTheCommandLine)
 TEST_F(EditorWindow, TakesEditsFollowsTheCornerHandleAndClosesWhenTheWindowManagerAsks)
 {
   ASSERT_TRUE(probe->HasXTest());
-  auto tool = start({"--verbose"});
+  std::unique_ptr<ToolProcess> tool;
   xcb_window_t window = XCB_NONE;
-  ASSERT_TRUE(waitFor([&] { return (window = toolWindow()) != XCB_NONE || !tool->running(); }));
-  ASSERT_NE(window, XCB_NONE) << tool->finish().err;
   xcb_window_t editor = XCB_NONE;
-  ASSERT_TRUE(waitFor([&] { return (editor = shownEditor(window)) != XCB_NONE; }));
+  ASSERT_NO_FATAL_FAILURE(startShown({"--verbose"}, &tool, &window, &editor));
   EXPECT_EQ(probe->State(window)->width, kWidth);
   EXPECT_EQ(probe->State(editor)->height, kHeight);
 

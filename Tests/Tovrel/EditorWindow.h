@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The tool's window on the test's display.
@@ -49,6 +50,20 @@ protected:
     words.insert(words.end(), extra.begin(), extra.end());
     return std::make_unique<ToolProcess>(words,
                                          ToolProcess::Environment{{"DISPLAY", server->Display()}});
+  }
+
+  // Starts the tool and waits until its window shows the editor: *window and *editor get them
+  // (a fatal failure when they do not show).
+  void startShown(std::vector<std::string> extra, std::unique_ptr<ToolProcess>* tool,
+                  xcb_window_t* window, xcb_window_t* editor)
+  {
+    *tool = start(std::move(extra));
+    *window = XCB_NONE;
+    ASSERT_TRUE(
+        waitFor([&] { return (*window = toolWindow()) != XCB_NONE || !(*tool)->running(); }));
+    ASSERT_NE(*window, XCB_NONE) << (*tool)->finish().err;
+    *editor = XCB_NONE;
+    ASSERT_TRUE(waitFor([&] { return (*editor = shownEditor(*window)) != XCB_NONE; }));
   }
 
   xcb_window_t root() const

@@ -169,9 +169,14 @@ void Tovrel::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
   if (nFrames > 0)
     mMeterValue.store(meter, kRelaxed);
-  const int latency = mProcessOn.load(kRelaxed) * mOversamplingLatency.load(kRelaxed);
+  const int latency = GetLatencyInForce();
   if (latency != GetLatency())
     SetLatency(latency);
+}
+
+int Tovrel::GetLatencyInForce() const
+{
+  return mProcessOn.load(kRelaxed) * mOversamplingLatency.load(kRelaxed);
 }
 
 void Tovrel::SetUpHighPasses(double fs)

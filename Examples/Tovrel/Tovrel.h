@@ -56,6 +56,9 @@ public:
   // main thread, every 20 ms: hands a changed meter value to the editor's needle.
   void OnIdle() override;
 
+  // any thread: 64 while oversampling with "Bypass" at 1, else 0, from the members in force.
+  int GetLatencyInForce() const override;
+
   // audio thread: the block routine. inputs: main L, main R, sidechain L, sidechain R; outputs:
   // L, R; each valid for nFrames samples. Allocates nothing and takes no lock.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;

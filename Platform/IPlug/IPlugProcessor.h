@@ -132,6 +132,11 @@ public:
   // Any thread. The latency reported to the host, in samples.
   int GetLatency() const { return mLatency.load(std::memory_order_relaxed); }
 
+  // Any thread. The latency that the settings in force now give: what the next processed block
+  // will report. The framework takes it while no block runs, so that a host reading the latency
+  // before the first block (at activation) reads the right one. By default the current latency.
+  virtual int GetLatencyInForce() const { return GetLatency(); }
+
   // Any thread (the audio thread included: no allocation). Stores the latency (negative counts
   // as 0), sets the bypass delay line to that many samples and clears it. A latency above the
   // reserve is still stored and reported; only the delay line stops at the reserve.

@@ -103,6 +103,21 @@ void IPlugVST3::OnTimer()
   IPlugAPIBase::OnTimer();
 }
 
+void IPlugVST3::ApplyLatencyInForce()
+{
+  if (mProcessing.load())
+    return;
+  const int latency = GetLatencyInForce();
+  if (latency != GetLatency())
+    SetLatency(latency);
+}
+
+void IPlugVST3::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+  IPlugAPIBase::SendParameterValueFromUI(paramIdx, normalizedValue);
+  ApplyLatencyInForce();
+}
+
 void IPlugVST3::BeginInformHostOfParamChange(int paramIdx)
 {
   beginEdit(static_cast<ParamID>(paramIdx));
@@ -172,6 +187,7 @@ tresult IPlugVST3::initialize(FUnknown* context)
 
   IPlugVST3ControllerBase::Initialize(*this, *this, parameters);
   OnParamReset(kReset);
+  ApplyLatencyInForce();
   return kResultOk;
 }
 
@@ -200,7 +216,18 @@ tresult IPlugVST3::setState(IBStream* state)
   // failed; only the host's bypass needs the flag.
   UpdateParams(*this, parameters, complete, static_cast<double>(hostBypassFlag));
   OnRestoreState();
+  ApplyLatencyInForce();
   return complete ? kResultOk : kResultFalse;
+}
+
+tresult IPlugVST3::setActive(TBool state)
+{
+  if (!state)
+  {
+    mProcessing.store(false);
+    ApplyLatencyInForce();
+  }
+  return SingleComponentEffect::setActive(state);
 }
 
 tresult IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
@@ -227,11 +254,15 @@ tresult IPlugVST3::setupProcessing(ProcessSetup& setup)
 tresult IPlugVST3::setProcessing(TBool state)
 {
   SetProcessing(state != 0);
+  mProcessing.store(state != 0);
+  if (!state)
+    ApplyLatencyInForce();
   return kResultOk;
 }
 
 tresult IPlugVST3::process(ProcessData& data)
 {
+  mProcessing.store(true, std::memory_order_relaxed);
   ProcessParameterChanges(data.inputParameterChanges);
   ProcessAudio(data, *this);
   return kResultOk;

@@ -53,6 +53,10 @@ public:
   // Main thread: the idle timer's tick. Sends a pending latency restart, then OnIdle.
   void OnTimer() override;
 
+  // Main thread, from the editor: the value goes to the host and the parameter, the reaction
+  // runs, and while no block runs the latency follows at once.
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+
   // Main thread, from the editor: the host hears of edits through the component handler.
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
@@ -72,9 +76,13 @@ public:
   Steinberg::tresult terminate() override;
 
   // IComponent (main thread). The component's state; the controller's requests for its own
-  // state reach the same pair, as the object is both.
+  // state reach the same pair, as the object is both. While no block runs, a load brings the
+  // latency in line with the loaded settings at once.
   Steinberg::tresult getState(Steinberg::IBStream* state) override;
   Steinberg::tresult setState(Steinberg::IBStream* state) override;
+  // IComponent (main thread, or the thread a host deactivates from). Deactivation ends
+  // processing.
+  Steinberg::tresult setActive(Steinberg::TBool state) override;
 
   // IAudioProcessor
   // Main thread, not while processing.
@@ -84,13 +92,14 @@ public:
                                         Steinberg::int32 numOuts) override;
   // Main thread.
   Steinberg::tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
-  // Main thread: one atomic read.
+  // Main thread: one atomic read. While no block runs it is the latency the next block will
+  // have (see ApplyLatencyInForce).
   Steinberg::uint32 getLatencySamples() override;
   // Main thread, while inactive.
   Steinberg::tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
-  // Main thread or audio thread.
+  // Main thread or audio thread. Stopping takes the latency in force.
   Steinberg::tresult setProcessing(Steinberg::TBool state) override;
-  // Audio thread.
+  // Audio thread. A host that processes without setProcessing counts as processing from here on.
   Steinberg::tresult process(Steinberg::Vst::ProcessData& data) override;
   // Main thread.
   Steinberg::uint32 getTailSamples() override;
@@ -131,6 +140,11 @@ private:
   void UseRunLoop(Steinberg::FUnknown* source, IPlugVST3View* pFromView);
   void DropRunLoop();
   void SendPendingLatencyRestart();
+  // Main thread, or the thread that stops processing; never while a block runs. While not
+  // processing, the latency becomes GetLatencyInForce() (and the host is told when it changed),
+  // so that a host taking the latency before the first block takes the one it will get. While
+  // processing, the end of the next block does it.
+  void ApplyLatencyInForce();
 
   IPlugVST3View* mView = nullptr;
   bool mInitialized = false;
@@ -140,6 +154,8 @@ private:
   IPlugVST3View* mRunLoopView = nullptr; // the view whose frame gave the run loop, if one did
   Steinberg::IPtr<IPlugVST3Timer> mTimer;
 
+  // Between setProcessing(true) (or the first block) and setProcessing(false) or deactivation.
+  std::atomic<bool> mProcessing{false};
   // The audio thread reads whether a run loop will deliver the restart, and leaves it pending.
   std::atomic<bool> mHasRunLoop{false};
   std::atomic<bool> mLatencyRestartPending{false};

@@ -10,14 +10,29 @@ using namespace Steinberg;
 namespace iplug
 {
 
+namespace
+{
+
+// One write of numBytes that the stream must take whole. A stream that leaves the count alone
+// has taken everything it did not refuse.
+bool WriteWhole(IBStream* pState, void* pData, int32 numBytes)
+{
+  int32 written = numBytes;
+  return pState->write(pData, numBytes, &written) == kResultOk && written == numBytes;
+}
+
+} // namespace
+
 tresult IPlugVST3State::GetState(const IPluginBase& plug, IBStream* pState, bool hostBypass)
 {
   IByteChunk chunk;
   if (!plug.SerializeState(chunk))
     return kResultFalse;
-  pState->write(chunk.GetData(), chunk.Size(), nullptr);
+  if (!WriteWhole(pState, chunk.GetData(), chunk.Size()))
+    return kResultFalse;
   int32 flag = hostBypass ? 1 : 0;
-  pState->write(&flag, static_cast<int32>(sizeof(flag)), nullptr);
+  if (!WriteWhole(pState, &flag, static_cast<int32>(sizeof(flag))))
+    return kResultFalse;
   return kResultOk;
 }
 

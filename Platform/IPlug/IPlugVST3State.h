@@ -16,8 +16,9 @@ struct IPlugVST3State
   static constexpr int kBytesPerBlock = 128;
 
   // Main thread. The plug-in's state (SerializeState) in one write, then the host-bypass flag
-  // as a 32-bit integer. kResultFalse, with nothing written, when SerializeState fails; the
-  // results of the writes are not examined.
+  // as a 32-bit integer. kResultFalse when SerializeState fails (nothing written), and when a
+  // write answers an error or takes fewer bytes than it was given (the flag is not written
+  // after a failed state write), so that a host never keeps a cut state as a saved one.
   static Steinberg::tresult GetState(const IPluginBase& plug, Steinberg::IBStream* pState,
                                      bool hostBypass);
 

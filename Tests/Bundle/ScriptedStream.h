@@ -1,10 +1,11 @@
 #pragma once
 
 // A host's state stream that plays a script: it hands out at most a set number of bytes per read,
-// can answer chosen reads with an error status (with or without bytes, as WaveLab does), and
-// records every read and seek the plug-in makes. Otherwise it answers as a file would: a read
-// that finds fewer bytes than asked delivers those with kResultOk, a read at the end delivers
-// none with kResultFalse, and a seek to a negative position is refused.
+// can answer chosen reads with an error status (with or without bytes, as WaveLab does), takes
+// at most a set number of bytes in all when written to (a full disk), can answer a chosen write
+// with an error, and records every read, write and seek the plug-in makes. Otherwise it answers
+// as a file would: a read that finds fewer bytes than asked delivers those with kResultOk, a
+// read at the end delivers none with kResultFalse, and a seek to a negative position is refused.
 
 #include "FObject.h"
 #include "IBStream.h"
@@ -51,9 +52,26 @@ public:
       return Steinberg::kInternalError;
     return count == 0 && numBytes > 0 ? Steinberg::kResultFalse : Steinberg::kResultOk;
   }
-  Steinberg::tresult write(void*, Steinberg::int32, Steinberg::int32*) override
+  Steinberg::tresult write(void* buffer, Steinberg::int32 numBytes,
+                           Steinberg::int32* numBytesWritten) override
   {
-    return Steinberg::kNotImplemented;
+    const int number = static_cast<int>(writes.size()) + 1;
+    Steinberg::int64 count = std::max<Steinberg::int32>(numBytes, 0);
+    if (capacity >= 0)
+      count = std::clamp<Steinberg::int64>(capacity - position, 0, count);
+    if (count > 0)
+    {
+      if (bytes.size() < static_cast<size_t>(position + count))
+        bytes.resize(static_cast<size_t>(position + count));
+      std::memcpy(bytes.data() + position, buffer, static_cast<size_t>(count));
+    }
+    writes.push_back({position, numBytes, static_cast<Steinberg::int32>(count)});
+    position += count;
+    if (numBytesWritten && reportsWritten)
+      *numBytesWritten = static_cast<Steinberg::int32>(count);
+    if (number == failingWrite)
+      return Steinberg::kInternalError;
+    return count < numBytes ? shortWriteStatus : Steinberg::kResultOk;
   }
   Steinberg::tresult seek(Steinberg::int64 pos, Steinberg::int32 mode,
                           Steinberg::int64* result) override
@@ -82,14 +100,22 @@ public:
   }
   REFCOUNT_METHODS(Steinberg::FObject)
 
+  // The stream's bytes now.
+  const std::vector<Steinberg::uint8>& content() const { return bytes; }
+
   // The script, set before the plug-in reads.
   Steinberg::int32 maxPerRead = 0;         // when > 0, no read delivers more
   int failingRead = 0;                     // this read (counted from 1) answers kInternalError...
   Steinberg::int32 bytesOfFailingRead = 0; // ...delivering at most this many bytes
   bool everyReadFails = false;             // every read answers kInternalError with its bytes
+  Steinberg::int64 capacity = -1;          // when >= 0, the bytes the stream can hold
+  Steinberg::tresult shortWriteStatus = Steinberg::kResultOk; // a write that did not fit answers
+  int failingWrite = 0;       // this write (counted from 1) answers kInternalError, bytes taken
+  bool reportsWritten = true; // the count taken goes to the caller's numBytesWritten
 
   // What the plug-in did.
   std::vector<Read> reads;
+  std::vector<Read> writes; // at, given, taken
   std::vector<Steinberg::int64> seeks;
 
 private:

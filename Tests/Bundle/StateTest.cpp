@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -437,6 +438,82 @@ INSTANTIATE_TEST_SUITE_P(
         // The chunk whole (a read of 96, one that finds the end), then the flag's read fails.
         FailingStream{
             "FlagReadFails", u"Tovrel Harness", 0, 3, 4, false, 10, kResultFalse, false, {92}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A save into a stream that cannot take it all, or errs: the host must not keep a cut state as a
+// saved one. The state goes in one write of 92 bytes, the flag in one of 4, and after a failed
+// state write the flag is not written.
+struct SavingStream
+{
+  const char* name;
+  int64 capacity;
+  tresult shortWriteStatus;
+  int failingWrite;
+  bool reportsWritten;
+  tresult result;
+  std::vector<int32> taken; // per write
+};
+
+void PrintTo(const SavingStream& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
+class BundleStateWrite : public ::testing::TestWithParam<SavingStream>
+{
+};
+
+TEST_P(BundleStateWrite, AnswersSuccessOnlyWhenEveryByteWasTaken)
+{
+  const SavingStream& c = GetParam();
+  HostRig r;
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.load(bundle::Encode(kWhole)), kResultOk);
+  const Bytes expected = r.save();
+  ASSERT_EQ(expected.size(), bundle::kStateSize);
+
+  auto stream = Script({});
+  stream->capacity = c.capacity;
+  stream->shortWriteStatus = c.shortWriteStatus;
+  stream->failingWrite = c.failingWrite;
+  stream->reportsWritten = c.reportsWritten;
+  EXPECT_EQ(r.component()->getState(stream.get()), c.result);
+
+  std::vector<int32> taken;
+  for (const ScriptedStream::Read& w : stream->writes)
+    taken.push_back(w.delivered);
+  EXPECT_EQ(taken, c.taken);
+  ASSERT_FALSE(stream->writes.empty());
+  EXPECT_EQ(stream->writes[0].asked, 92);
+  if (stream->writes.size() > 1)
+  {
+    EXPECT_EQ(stream->writes[1].asked, 4);
+  }
+  // What the stream holds is the start of the state either way.
+  const Bytes& held = stream->content();
+  ASSERT_LE(held.size(), expected.size());
+  EXPECT_TRUE(std::equal(held.begin(), held.end(), expected.begin()));
+  if (c.result == kResultOk)
+  {
+    EXPECT_EQ(held, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, BundleStateWrite,
+    ::testing::Values(
+        SavingStream{"TakesEverything", -1, kResultOk, 0, true, kResultOk, {92, 4}},
+        // Full: the write answers success but takes fewer bytes.
+        SavingStream{"HoldsNothing", 0, kResultOk, 0, true, kResultFalse, {0}},
+        SavingStream{"Holds40Bytes", 40, kResultOk, 0, true, kResultFalse, {40}},
+        SavingStream{"Holds40BytesAndSaysSo", 40, kResultFalse, 0, true, kResultFalse, {40}},
+        SavingStream{"HoldsTheStateButNotTheFlag", 92, kResultOk, 0, true, kResultFalse, {92, 0}},
+        SavingStream{"Holds95Bytes", 95, kResultOk, 0, true, kResultFalse, {92, 3}},
+        // An error status fails the save even when the bytes went in.
+        SavingStream{"StateWriteErrs", -1, kResultOk, 1, true, kResultFalse, {92}},
+        SavingStream{"FlagWriteErrs", -1, kResultOk, 2, true, kResultFalse, {92, 4}},
+        // A stream that tells no count but no error either is taken at its word.
+        SavingStream{"ReportsNoCount", -1, kResultOk, 0, false, kResultOk, {92, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After a load the reactions have run for all ten: the audio follows the loaded settings at once,

@@ -4,20 +4,14 @@
 // timer has been given back. A user's mouse (through XTEST) then drags the knobs at any event
 // rate and presses a second button during a drag.
 
-#include "Harness/ComponentHandler.h"
 #include "Harness/HostApplication.h"
-#include "Harness/Module.h"
 #include "Harness/PlugFrame.h"
-#include "Harness/Plugin.h"
 #include "Harness/RunLoop.h"
 #include "Harness/X11ParentWindow.h"
 #include "IPlugView.h"
-#include "IPtr.h"
+#include "ModuleXvfbTest.h"
 #include "RunLoopChecks.h"
 #include "XProbe.h"
-#include "XvfbTest.h"
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <set>
@@ -33,37 +27,17 @@ namespace
 constexpr int kWidth = 416;
 constexpr int kHeight = 778;
 
-class ModuleEditor : public XvfbTest
+class ModuleEditor : public ModuleXvfbTest
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    XvfbTest::SetUpTestSuite();
-    // Kept loaded for good, as in a host that draws with cairo itself. Otherwise cairo leaves with
-    // the module, and its pools of freed objects, reachable as long as it is loaded, would count
-    // as leaks of ours.
-    dlopen("libcairo.so.2", RTLD_NOW | RTLD_NODELETE);
-  }
-
   void SetUp() override
   {
-    XvfbTest::SetUp();
+    ModuleXvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
-    std::string error;
-    module = harness::Module::load(TOVREL_BUNDLE, &error);
-    ASSERT_TRUE(module) << error;
-    const auto info = module->findClass("Audio Module Class");
-    ASSERT_TRUE(info);
-    plugin = harness::Plugin::create(module, info->cid.toTUID(), host->unknownCast(), &error);
-    ASSERT_TRUE(plugin) << error;
-    ASSERT_EQ(plugin->setComponentHandler(handler.get()), kResultOk);
+    CreatePlugin(host->unknownCast());
   }
-  void TearDown() override
-  {
-    plugin.reset();
-    module.reset();
-  }
+  void TearDown() override { ReleasePlugin(); }
 
   bool Pump(harness::X11ParentWindow& parent, const std::function<bool()>& done)
   {
@@ -78,13 +52,9 @@ protected:
 
   IPtr<harness::HostApplication> host =
       IPtr<harness::HostApplication>::adopt(new harness::HostApplication());
-  IPtr<harness::ComponentHandler> handler =
-      IPtr<harness::ComponentHandler>::adopt(new harness::ComponentHandler(true));
   IPtr<harness::RunLoop> loop = IPtr<harness::RunLoop>::adopt(new harness::RunLoop());
   IPtr<harness::PlugFrame> frame =
       IPtr<harness::PlugFrame>::adopt(new harness::PlugFrame(loop.get()));
-  std::shared_ptr<harness::Module> module;
-  std::unique_ptr<harness::Plugin> plugin;
 };
 
 TEST_F(ModuleEditor, AttachesShowsAndRemovesTheEditorInTheHostsWindow)

@@ -62,6 +62,8 @@ tresult HostApplication::queryInterface(const TUID iid, void** obj)
     return kInvalidArgument;
   if (iid && answerInterfaces<IHostApplication, IPlugInterfaceSupport>(this, iid, obj))
     return kResultOk;
+  if (answerRunLoop(loop.get(), iid, obj))
+    return kResultOk;
   return FObject::queryInterface(iid, obj);
 }
 

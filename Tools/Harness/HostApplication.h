@@ -1,12 +1,15 @@
 #pragma once
 
 // The host context handed to initialize: the host's name and the plug-in interfaces it claims
-// to use.
+// to use, and, when given one, the host's UI run loop (some Linux hosts offer IRunLoop there
+// as well as through a view's frame).
 
 #include "FObject.h"
 #include "FUID.h"
+#include "Harness/RunLoop.h"
 #include "IHostApplication.h"
 #include "IPlugInterfaceSupport.h"
+#include "IPtr.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +30,8 @@ public:
   void setName(std::u16string newName) { name = std::move(newName); }
   // main thread
   void setSupported(const Steinberg::TUID iid, bool supported);
+  // main thread: answer IRunLoop with this loop from now on (null: no more).
+  void offerRunLoop(RunLoop* runLoop) { loop = Steinberg::IPtr<RunLoop>(runLoop); }
 
   // IHostApplication (main thread). The harness makes no host objects: createInstance
   // answers kResultFalse with null.
@@ -35,13 +40,14 @@ public:
   // IPlugInterfaceSupport (main thread)
   Steinberg::tresult isPlugInterfaceSupported(const Steinberg::TUID iid) override;
 
-  // any thread
+  // any thread: the two interfaces above, and IRunLoop when offered.
   Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
   REFCOUNT_METHODS(Steinberg::FObject)
 
 private:
   std::u16string name;
   std::vector<Steinberg::FUID> supported;
+  Steinberg::IPtr<RunLoop> loop;
 };
 
 } // namespace harness

@@ -28,13 +28,8 @@ tresult PlugFrame::queryInterface(const TUID iid, void** obj)
     return kInvalidArgument;
   if (iid && answerInterface<IPlugFrame>(this, iid, obj))
     return kResultOk;
-  if (iid && loop && iidEqual(iid, Linux::IRunLoop::iid))
-  {
-    Linux::IRunLoop* answer = loop.get();
-    answer->addRef();
-    *obj = answer;
+  if (answerRunLoop(loop.get(), iid, obj))
     return kResultOk;
-  }
   return FObject::queryInterface(iid, obj);
 }
 

@@ -26,6 +26,16 @@ int millisecondsUntil(RunLoop::TimePoint now, RunLoop::TimePoint then)
 
 } // namespace
 
+bool answerRunLoop(RunLoop* loop, const TUID iid, void** obj)
+{
+  if (!loop || !iid || !obj || !iidEqual(iid, IRunLoop::iid))
+    return false;
+  IRunLoop* answer = loop;
+  answer->addRef();
+  *obj = answer;
+  return true;
+}
+
 RunLoop::RunLoop(Clock c) : clock(std::move(c))
 {
   if (!clock)

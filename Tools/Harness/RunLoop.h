@@ -113,4 +113,9 @@ private:
   size_t eventFires = 0;
 };
 
+// any thread: for a host object that offers its run loop through queryInterface (a frame, a host
+// context). When iid is IRunLoop and loop is not null, *obj gets loop with a reference added and
+// the answer is true.
+bool answerRunLoop(RunLoop* loop, const Steinberg::TUID iid, void** obj);
+
 } // namespace harness

@@ -5,9 +5,9 @@
 // - BM_ZamCompX2: Debian's zam-plugins ZamCompX2 through the same harness at the same settings
 //   (32-bit, the only size it takes), with its own detection and with its sidechain switch on.
 // - BM_Reference: the plain transcription of the block routine, oversampling on.
-// - BM_MathFloor: only the math-library calls that every processed stereo frame must make
-//   (log, exp, tan, tan), on values like the chain's; BM_MathFloorVectorTan the same with the
-//   vectorised tan of libmvec, which the shipped path does not use (it is not exact).
+// - BM_MathFloor: only the math-library calls that every processed stereo frame makes in the
+//   plain transcription (log, exp, tan, tan), on values like the chain's; BM_MathFloorVectorTan
+//   the same with libmvec's vectorised tan.
 // The counter out_in_rms shows that each compressor works on the material (1 would be a
 // pass-through). Tools/bench-compare runs this and prints the ratios.
 

@@ -71,19 +71,26 @@ private:
   friend class TovrelProbe; // the tests' window on the members
 
   // audio thread: the processed samples start to start + n - 1 (n at most
-  // TovrelWorkspace::kFrames) in three passes; returns the meter value after the last.
+  // TovrelWorkspace::kFrames) in passes; returns the meter value after the last.
   double ProcessChunk(double** inputs, double** outputs, int start, int n, double vuCoefficient);
-  // First pass: every per-sample read in the routine's order, the offset, the detector and the
-  // gain computer.
+  // audio thread: every per-sample read in the routine's order, the offset, the detector and the
+  // gain computer's set-ups, then the envelope (EnvelopeRun, from the follower's state `before`
+  // the chunk).
   void DetectChunk(double** inputs, int start, int n);
-  // Second pass: the gain stage and the dry path, oversampled where the sample asked for it;
+  void EnvelopeRun(const envFollower& before, int n);
+  // audio thread: the levels, the gains in dB and the linear gains.
+  void GainChunk(int n);
+  // audio thread: the gain stage and the dry path, oversampled where the sample asked for it;
   // OversampleRun does samples from to from + n - 1, all of which asked for it.
   void GainStageChunk(int n);
   void OversampleRun(int from, int n);
-  // Third pass: high-pass sections, saturator, output gain, mix, output and meter.
+  // audio thread: the wet chain: the 5 Hz sections, the saturator's tangents, then the saturator,
+  // the 15 Hz sections, output gain, mix, output and meter (WetChunkWith); returns the meter.
   double WetChunk(double** outputs, int start, int n, double vuCoefficient);
-  // The third pass with a given high-pass step: with or without the reset of a state that is
-  // no longer finite.
+  // The high-pass steps and the rest of the wet chain with a given high-pass step: with or
+  // without the reset of a state that is no longer finite.
+  template <double (*Step)(svFilter&, double)>
+  static void HighPassRun(svFilter& f, const double* x, double* y, int n);
   template <double (*Step)(svFilter&, double)>
   double WetChunkWith(double** outputs, int start, int n, double vuCoefficient);
   // audio thread: the four high-pass set-ups, skipped while the rate keeps its bits.
@@ -125,7 +132,6 @@ private:
   double mHighPassRate = 0.0;
   RememberedValue mAttackCoefficient;
   RememberedValue mReleaseCoefficient;
-  RememberedValue mLinearGain;
   RememberedValue mVuCoefficient;
   static constexpr int kShapeSteps = 64;
   double mShapeDecay[kShapeSteps + 1] = {}; // exp(-N / 441) for N = 1 to kShapeSteps; 1 at 0

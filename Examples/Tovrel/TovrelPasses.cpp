@@ -2,11 +2,13 @@
 // stage's own order of operations, and a stage of one sample hands values only to later stages
 // of the same sample and to the same stage of the next sample, so running a stage over the
 // chunk before the next stage changes no result. The passes let the half-band filters run in
-// batches, and keep each loop small enough for the math-library calls of neighbouring samples
-// to overlap.
+// batches, the math library's log, exp and tan run over the whole chunk in vector registers
+// (VectorMath.h: within a few units in the last place of the scalar calls), and the serial
+// recursions (the envelope, the high-pass sections, the meter) run in tight loops.
 
 #include "Tovrel.h"
 
+#include "VectorMath.h"
 #include "saturate.h"
 
 #include <emmintrin.h>
@@ -49,17 +51,13 @@ double TimeCoefficient(double ms, double rate)
   return compressor::timeCoefficient(ms, rate);
 }
 
-double Exp(double x, double)
-{
-  return std::exp(x);
-}
-
 } // namespace
 
 double Tovrel::ProcessChunk(double** inputs, double** outputs, int start, int n,
                             double vuCoefficient)
 {
   DetectChunk(inputs, start, n);
+  GainChunk(n);
   GainStageChunk(n);
   return WetChunk(outputs, start, n, vuCoefficient);
 }
@@ -67,6 +65,12 @@ double Tovrel::ProcessChunk(double** inputs, double** outputs, int start, int n,
 void Tovrel::DetectChunk(double** inputs, int start, int n)
 {
   TovrelWorkspace& w = mWork;
+  compressor& c = mCompressor;
+  const envFollower before = c; // the envelope's state at the start of the chunk
+  w.knee[0] = {0, c.ratio, c.thresholdDb, c.kneeWidth, c.kneeLow, c.kneeHigh};
+  w.kneeRuns = 1;
+  w.lastSampleDerivedKnee = false;
+
   // Every input is read here, before any output is written: the host may pass one buffer for
   // both.
   const double* inL = inputs[0] + start;
@@ -94,21 +98,32 @@ void Tovrel::DetectChunk(double** inputs, int start, int n)
     }
     const double det = (detL + detR) * 0.5; // signed mean: opposite polarities cancel
 
+    // The gain step on this value comes in the next passes, with the coefficients and the knee
+    // as they stand now.
     const double r = mRatio.load(kRelaxed);
-    const double gainDb =
-        mCompressor.computeGainDb(ShapeDetector(det, r, mShapeDecay, kShapeSteps));
+    w.detector[i] = ShapeDetector(det, r, mShapeDecay, kShapeSteps);
+    w.attack[i] = c.attackCoef;
+    w.release[i] = c.releaseCoef;
 
     // The set-ups follow the gain step, so a new value reaches the next sample's gain. The time
     // coefficients are what setAttack and setRelease would store; 0 ms of hold is 0 samples at
     // any rate, what setHold(0) stores.
-    const double rate = mCompressor.sampleRate;
-    mCompressor.attackCoef = mAttackCoefficient(mAttack.load(kRelaxed), rate, TimeCoefficient);
-    mCompressor.releaseCoef = mReleaseCoefficient(mRelease.load(kRelaxed), rate, TimeCoefficient);
-    mCompressor.holdSamples = 0;
-    mCompressor.setRatio(r);
-    mCompressor.setThreshold((mThreshold.load(kRelaxed) - 10) * 1.5);
-    mCompressor.setKnee(1 / r);
-    w.gain[i] = mLinearGain(gainDb * kDbToLog, 0.0, Exp);
+    const double rate = c.sampleRate;
+    c.attackCoef = mAttackCoefficient(mAttack.load(kRelaxed), rate, TimeCoefficient);
+    c.releaseCoef = mReleaseCoefficient(mRelease.load(kRelaxed), rate, TimeCoefficient);
+    c.holdSamples = 0;
+    const double threshold = (mThreshold.load(kRelaxed) - 10) * 1.5;
+    const double kneeFactor = 1 / r;
+    // The setters derive the knee only when a value differs (a NaN always does).
+    const bool derives = r != c.ratio || threshold != c.thresholdDb || kneeFactor != c.kneeFactor;
+    if (derives)
+    {
+      c.setRatio(r);
+      c.setThreshold(threshold);
+      c.setKnee(kneeFactor);
+      w.knee[w.kneeRuns++] = {i + 1, c.ratio, c.thresholdDb, c.kneeWidth, c.kneeLow, c.kneeHigh};
+    }
+    w.lastSampleDerivedKnee = derives;
 
     // The rest of this sample's reads, in the routine's order.
     w.oversampling[i] = mOversampling.load(kRelaxed);
@@ -116,6 +131,77 @@ void Tovrel::DetectChunk(double** inputs, int start, int n)
     w.mix[i] = mMix.load(kRelaxed);
     w.processOn[i] = mProcessOn.load(kRelaxed);
   }
+  EnvelopeRun(before, n);
+}
+
+void Tovrel::EnvelopeRun(const envFollower& before, int n)
+{
+  TovrelWorkspace& w = mWork;
+  compressor& c = mCompressor;
+  // Without a hold (the set-ups store 0 samples) the step is one of two one-pole moves toward
+  // |x|; the rise sets the hold count to the 0 it already is. A state that is no longer finite
+  // stays so in every later step, so the check of the step's reset waits for the chunk's end.
+  if (before.holdSamples == 0 && before.holdCounter == 0)
+  {
+    double e = before.envelope;
+    for (int i = 0; i < n; ++i)
+    {
+      const double a = std::fabs(w.detector[i]);
+      const double coefficient = SelectGreater(a, e, w.attack[i], w.release[i]);
+      e = (e - a) * coefficient + a;
+      w.level[i] = e;
+    }
+    if (std::isfinite(e))
+    {
+      c.envelope = e;
+      return;
+    }
+  }
+  // The follower's own step, with its hold and its reset, sample by sample.
+  const double attack = c.attackCoef;
+  const double release = c.releaseCoef;
+  c.envelope = before.envelope;
+  c.holdCounter = before.holdCounter;
+  for (int i = 0; i < n; ++i)
+  {
+    c.attackCoef = w.attack[i];
+    c.releaseCoef = w.release[i];
+    c.holdSamples = i == 0 ? before.holdSamples : 0;
+    w.level[i] = c.envFollower::process(w.detector[i]);
+  }
+  c.attackCoef = attack;
+  c.releaseCoef = release;
+  c.holdSamples = 0;
+}
+
+void Tovrel::GainChunk(int n)
+{
+  TovrelWorkspace& w = mWork;
+  compressor& c = mCompressor;
+  for (int i = 0; i < n; ++i)
+    w.level[i] = std::fabs(w.level[i]);
+  vectormath::log(w.level, w.level, n, mIsa);
+  double slope = c.slope;
+  for (int run = 0; run < w.kneeRuns; ++run)
+  {
+    const TovrelWorkspace::KneeRun& k = w.knee[run];
+    const int end = run + 1 < w.kneeRuns ? w.knee[run + 1].start : n;
+    for (int i = k.start; i < end; ++i)
+    {
+      const double level = w.level[i] * 8.685889638065037; // dB
+      w.gain[i] = compressor::gainForLevel(level, k.ratio, k.thresholdDb, k.kneeWidth, k.kneeLow,
+                                           k.kneeHigh, slope);
+    }
+  }
+  if (n > 0)
+  {
+    c.gainDb = w.gain[n - 1];
+    if (!w.lastSampleDerivedKnee) // else the set-ups after the last gain step left it
+      c.slope = slope;
+  }
+  for (int i = 0; i < n; ++i)
+    w.gain[i] *= kDbToLog;
+  vectormath::exp(w.gain, w.gain, n, mIsa);
 }
 
 void Tovrel::GainStageChunk(int n)
@@ -185,9 +271,9 @@ void Tovrel::OversampleRun(int from, int n)
 namespace
 {
 
-// svFilter::process without its reset of a state that is no longer finite: the wet pass checks
+// svFilter::process without its reset of a state that is no longer finite: the wet passes check
 // the states once at the end of the chunk instead, since a state that has become NaN or
-// infinite stays non-finite in every later step, and runs the chunk again with the reset if one
+// infinite stays non-finite in every later step, and run the chunk again with the reset if one
 // has.
 inline double HighPassStep(svFilter& f, double x)
 {
@@ -213,16 +299,29 @@ bool Finite(const svFilter& f)
 
 double Tovrel::WetChunk(double** outputs, int start, int n, double vuCoefficient)
 {
-  const svFilter saved[4] = {mHighPass5L, mHighPass5R, mHighPass15L, mHighPass15R};
+  TovrelWorkspace& w = mWork;
+  double* uL = w.u;
+  double* uR = w.u + n;
+  const svFilter saved5[2] = {mHighPass5L, mHighPass5R};
+  HighPassRun<HighPassStep>(mHighPass5L, w.xL, uL, n);
+  HighPassRun<HighPassStep>(mHighPass5R, w.xR, uR, n);
+  if (!Finite(mHighPass5L) || !Finite(mHighPass5R))
+  {
+    mHighPass5L = saved5[0];
+    mHighPass5R = saved5[1];
+    HighPassRun<HighPassChecked>(mHighPass5L, w.xL, uL, n);
+    HighPassRun<HighPassChecked>(mHighPass5R, w.xR, uR, n);
+  }
+
+  vectormath::tan(w.u, w.tanU, 2 * n, mIsa);
+
+  const svFilter saved15[2] = {mHighPass15L, mHighPass15R};
   const VUClass savedVu = mVu;
   double meter = WetChunkWith<HighPassStep>(outputs, start, n, vuCoefficient);
-  if (!Finite(mHighPass5L) || !Finite(mHighPass5R) || !Finite(mHighPass15L) ||
-      !Finite(mHighPass15R))
+  if (!Finite(mHighPass15L) || !Finite(mHighPass15R))
   {
-    mHighPass5L = saved[0];
-    mHighPass5R = saved[1];
-    mHighPass15L = saved[2];
-    mHighPass15R = saved[3];
+    mHighPass15L = saved15[0];
+    mHighPass15R = saved15[1];
     mVu = savedVu;
     meter = WetChunkWith<HighPassChecked>(outputs, start, n, vuCoefficient);
   }
@@ -230,17 +329,28 @@ double Tovrel::WetChunk(double** outputs, int start, int n, double vuCoefficient
 }
 
 template <double (*Step)(svFilter&, double)>
+void Tovrel::HighPassRun(svFilter& f, const double* x, double* y, int n)
+{
+  for (int i = 0; i < n; ++i)
+    y[i] = Step(f, x[i]);
+}
+
+template <double (*Step)(svFilter&, double)>
 double Tovrel::WetChunkWith(double** outputs, int start, int n, double vuCoefficient)
 {
   const TovrelWorkspace& w = mWork;
+  const double* uL = w.u;
+  const double* uR = w.u + n;
+  const double* tanL = w.tanU;
+  const double* tanR = w.tanU + n;
   double* outL = outputs[0] + start;
   double* outR = outputs[1] + start;
   double meter = 0.0;
   for (int i = 0; i < n; ++i)
   {
     const double outputGain = w.outputGain[i];
-    const double wetL = Step(mHighPass15L, saturate(Step(mHighPass5L, w.xL[i]))) * outputGain;
-    const double wetR = Step(mHighPass15R, saturate(Step(mHighPass5R, w.xR[i]))) * outputGain;
+    const double wetL = Step(mHighPass15L, saturateWithTan(uL[i], tanL[i])) * outputGain;
+    const double wetR = Step(mHighPass15R, saturateWithTan(uR[i], tanR[i])) * outputGain;
 
     // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
     const double m = w.mix[i];

@@ -40,6 +40,12 @@ public:
   // Knee width per dB of threshold below 0 dB; derived anew only when it changes. Audio thread.
   void setKnee(double f);
 
+  // The gain step's computation after the envelope: the gain in dB for a level in dB at this
+  // ratio, threshold and knee; slope gets 1 - 1/ratio, scaled by the depth into the knee inside
+  // it. computeGainDb is the envelope step, the level and this. Any thread, on its own values.
+  static double gainForLevel(double level, double ratio, double thresholdDb, double kneeWidth,
+                             double kneeLow, double kneeHigh, double& slope);
+
   double gainDb = 0.0;
   double kneeFactor = 0.0;
   double ratio = 4.0;
@@ -53,10 +59,10 @@ private:
   void deriveKnee();
 };
 
-inline double compressor::computeGainDb(double x)
+inline double compressor::gainForLevel(double level, double ratio, double thresholdDb,
+                                       double kneeWidth, double kneeLow, double kneeHigh,
+                                       double& slope)
 {
-  envFollower::process(x); // the follower's own step, not the override
-  const double level = std::log(std::fabs(envelope)) * 8.685889638065037;
   slope = 1 - 1 / ratio;
   double g;
   if (kneeWidth > 0 && kneeLow < level && level < kneeHigh)
@@ -71,8 +77,15 @@ inline double compressor::computeGainDb(double x)
     if (!(g < 0)) // no boost, and 0 * infinity at ratio 1 and a zero envelope counts as 0 dB
       g = 0;
   }
-  gainDb = g;
   return g;
+}
+
+inline double compressor::computeGainDb(double x)
+{
+  envFollower::process(x); // the follower's own step, not the override
+  const double level = std::log(std::fabs(envelope)) * 8.685889638065037;
+  gainDb = gainForLevel(level, ratio, thresholdDb, kneeWidth, kneeLow, kneeHigh, slope);
+  return gainDb;
 }
 
 inline void compressor::setHold(double ms)

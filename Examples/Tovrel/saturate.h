@@ -1,6 +1,17 @@
 #pragma once
 
+#include <cmath>
+
 // Static waveshaper: u + 0.006 u^2 - 0.003 u^4 + 0.01 tan(u). Small signals pass with a gain of
 // 1.01; the even terms make the curve asymmetric. The input is not limited before the tangent.
 // Audio thread; no state.
 double saturate(double u);
+
+// The same with t = tan(u) already at hand, for a caller that computes the tangents apart; the
+// expression and its grouping are saturate's.
+inline double saturateWithTan(double u, double t)
+{
+  const double u2 = u * u;
+  const double u4 = (u * u2) * u;
+  return u + 0.1 * (0.03 * (u2 - std::fabs(u4)) + (0.1 * t + 0.03 * u2));
+}

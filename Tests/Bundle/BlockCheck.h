@@ -1,7 +1,8 @@
 #pragma once
 
-// Test material and the bit-for-bit comparison of the bundle's output with the reference, for
-// 64-bit processing and for 32-bit processing (where the host's channels are floats).
+// Test material and the comparison of the bundle's output with the reference (copies bit for
+// bit, processed samples within the vector math's tolerance), for 64-bit processing and for
+// 32-bit processing (where the host's channels are floats).
 
 #include "HostRig.h"
 
@@ -36,26 +37,17 @@ inline audiocheck::Block Material(int start, int n)
   return b;
 }
 
-// The reference's output as the host receives it in this sample size.
-inline std::vector<double> AsDelivered(const std::vector<double>& x, Steinberg::int32 sampleSize)
-{
-  if (sampleSize == Steinberg::Vst::kSample64)
-    return x;
-  std::vector<double> y(x.size());
-  for (size_t i = 0; i < x.size(); ++i)
-    y[i] = static_cast<float>(x[i]);
-  return y;
-}
-
-// Expects the first `channels` outputs of `actual` to equal the reference's bit for bit.
+// Expects the first `channels` outputs of `actual` to match the reference's last block.
 inline void ExpectOutputs(const HostRig& r, const audiocheck::Block& actual,
-                          const audiocheck::Block& expected, int channels, const std::string& what)
+                          const audiocheck::Block& expected, const reference::ReferenceTovrel& ref,
+                          int channels, const std::string& what)
 {
+  const bool asFloat = r.sampleSize == Steinberg::Vst::kSample32;
   for (int c = 0; c < channels; ++c)
   {
-    const std::vector<double> want = AsDelivered(expected.out[c], r.sampleSize);
-    EXPECT_EQ(audiocheck::FirstDifference(actual.out[c], want), -1)
-        << what << ", output " << c << ": " << audiocheck::Describe(actual.out[c], want);
+    const long at = audiocheck::FirstMismatch(actual.out[c], expected.out[c], ref, asFloat);
+    EXPECT_EQ(at, -1) << what << ", output " << c << ": "
+                      << audiocheck::DescribeMismatchAt(at, actual.out[c], expected.out[c]);
   }
 }
 
@@ -69,7 +61,7 @@ inline void ExpectBlockLikeReference(HostRig& r, reference::ReferenceTovrel& ref
   audiocheck::Block expected = heard;
   ASSERT_EQ(r.run(b), Steinberg::kResultOk) << what;
   audiocheck::RunReference(ref, expected, r.sampleRate);
-  ExpectOutputs(r, b, expected, outputs, what);
+  ExpectOutputs(r, b, expected, ref, outputs, what);
 }
 
 inline void ExpectBlockLikeReference(HostRig& r, reference::ReferenceTovrel& ref,

@@ -106,7 +106,8 @@ TEST_P(BundleSidechain, SwitchedBetweenBlocksIsHeardFromTheNextBlockOn)
       ASSERT_EQ(r.run(b), kResultOk);
       Block expected = heard;
       audiocheck::RunReference(ref, expected, r.sampleRate);
-      ExpectOutputs(r, b, expected, 2, std::string(phase.name) + ", block " + std::to_string(k));
+      ExpectOutputs(r, b, expected, ref, 2,
+                    std::string(phase.name) + ", block " + std::to_string(k));
       Block unkeyed = Heard(given, {true, true, false, false});
       audiocheck::RunReference(keyless, unkeyed, r.sampleRate);
 
@@ -444,9 +445,10 @@ TEST_P(BundleMalformedProcessData, NeverCrashesAndReadsWhatIsMissingAsZeros)
     const std::vector<double> host = r.readOutput(c, kFrames);
     if (m.written[c])
     {
-      const std::vector<double> want = bundle::AsDelivered(expected.out[c], size);
-      EXPECT_EQ(audiocheck::FirstDifference(host.data(), want.data(), m.frames), -1)
-          << "output " << c;
+      const std::vector<double> got(host.begin(), host.begin() + m.frames);
+      const long at = audiocheck::FirstMismatch(got, expected.out[c], ref, size == kSample32);
+      EXPECT_EQ(at, -1) << "output " << c << ": "
+                        << audiocheck::DescribeMismatchAt(at, got, expected.out[c]);
     }
     else
     {

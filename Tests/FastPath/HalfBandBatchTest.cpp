@@ -4,6 +4,7 @@
 // the overflow of a pair sum), as well as histories that do not follow the pair pattern.
 
 #include "HalfBandBatch.h"
+#include "Isas.h"
 
 #include <gtest/gtest.h>
 
@@ -42,32 +43,8 @@ bool SameMembers(const OSAA& a, const OSAA& b)
   return std::memcmp(&a, &b, sizeof(OSAA)) == 0;
 }
 
-std::vector<Isa> Isas()
-{
-  std::vector<Isa> all = {Isa::Scalar, Isa::Sse2};
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2"))
-    all.push_back(Isa::Avx2);
-  if (__builtin_cpu_supports("avx512f"))
-    all.push_back(Isa::Avx512);
-  return all;
-}
-
-const char* Name(Isa isa)
-{
-  switch (isa)
-  {
-  case Isa::Scalar:
-    return "scalar";
-  case Isa::Sse2:
-    return "SSE2";
-  case Isa::Avx2:
-    return "AVX2";
-  case Isa::Avx512:
-    return "AVX-512";
-  }
-  return "?";
-}
+using fastpath::Isas;
+using fastpath::Name;
 
 // What feeds the filters.
 enum class Feed

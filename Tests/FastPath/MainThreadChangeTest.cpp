@@ -2,9 +2,12 @@
 // reads every parameter-derived member once per sample, in its own order, also though it works
 // in chunks and passes; so each change must land at one sample boundary: the block equals the
 // reference with each change applied there (by the reference's per-sample hook), and the
-// instance's states at the end of the block equal the reference's, member by member.
+// instance's states at the end of the block equal the reference's, member by member. The
+// reference computes its log, exp and tan with the plug-in's vector routines (PluginMath.h), so
+// that the comparisons are bit for bit.
 
 #include "ClassRig.h"
+#include "PluginMath.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,7 @@ constexpr int kFrames = 32768; // longer than a scheduler time slice of a busy m
 void Prepare(ClassRig& r, ReferenceTovrel& ref, bool oversampling)
 {
   ref.setRecovery(true);
+  ref.setMath(audiocheck::PluginMath());
   const Edit working[] = {{ParamIndex::Threshold, 0.55},
                           {ParamIndex::Attack, 0.2},
                           {ParamIndex::Release, 0.3},

@@ -2,15 +2,21 @@
 // randomised runs: every parameter moving through the host's parameter changes, "Oversampling"
 // and "Bypass" switched mid-stream, the sidechain, every layout of the channel layout list, block
 // sizes from 1 to 4096, 32- and 64-bit samples, and bursts of NaN, infinite and overflowing
-// samples (the reference in its recovery mode, as the shipped classes recover). Outputs must be
-// equal bit for bit, NaN where the reference gives NaN; the latency must agree after every block.
+// samples (the reference in its recovery mode, as the shipped classes recover). Copies of the
+// input must be equal bit for bit, processed outputs within the vector math's tolerance of the
+// literal reference (AudioCheck.h), NaN where it gives NaN; and every output must equal bit for
+// bit a twin of the reference that computes its log, exp and tan with the plug-in's vector
+// routines (PluginMath.h): all else runs in the transcription's order. The latency must agree
+// after every block.
 
 #include "BundleRig.h"
+#include "PluginMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -79,20 +85,29 @@ int BlockSize(std::mt19937_64& rng, int minBlock, int maxBlock)
   return n < minBlock ? minBlock : n > maxBlock ? maxBlock : n;
 }
 
-// Equal bits, or NaN on both sides: the sign and payload of a NaN follow the operand order that
-// a compiler picks for a commutative operation, which the routine's formulas do not fix.
-bool SameOutput(double a, double b)
+// What a run saw of the literal reference: the largest deviation of a processed output,
+// relative to max(1, |reference|), and the number of samples beyond the tolerance.
+struct Deviation
 {
-  return audiocheck::SameBits(a, b) || (std::isnan(a) && std::isnan(b));
-}
-
-class FastPathRandomRun : public ::testing::TestWithParam<RunCase>
-{
+  double worst = 0.0;
+  long beyond = 0;
 };
 
-TEST_P(FastPathRandomRun, EqualsTheReferenceBitForBit)
+double RelativeDeviation(double got, double want)
 {
-  const RunCase& c = GetParam();
+  if (audiocheck::SameBits(got, want) || (std::isnan(got) && std::isnan(want)))
+    return 0.0;
+  if (!std::isfinite(got) || !std::isfinite(want))
+    return std::numeric_limits<double>::infinity();
+  return std::fabs(got - want) / std::fmax(1.0, std::fabs(want));
+}
+
+// One randomised run of the case with the material scaled by `gain`: every output against the
+// vector math twin bit for bit, the latency after every block, and the processed outputs
+// against the literal reference, within the tolerance (measured == nullptr) or measured (64-bit
+// cases only).
+void RandomRun(const RunCase& c, double gain, Deviation* measured)
+{
   rig::Options o;
   o.sampleSize = c.sampleSize;
   o.sampleRate = c.rate;
@@ -108,6 +123,8 @@ TEST_P(FastPathRandomRun, EqualsTheReferenceBitForBit)
 
   ReferenceTovrel ref;
   ref.setRecovery(true);
+  ReferenceTovrel twin = ref;
+  twin.setMath(audiocheck::PluginMath());
 
   const bool is32 = c.sampleSize == kSample32;
   std::mt19937_64 rng(std::hash<std::string>{}(c.name));
@@ -126,6 +143,7 @@ TEST_P(FastPathRandomRun, EqualsTheReferenceBitForBit)
     r.change(id, 1.0 - normalized, 0);
     const double plain = r.change(id, normalized, 1);
     ref.setParam(static_cast<int>(id), plain);
+    twin.setParam(static_cast<int>(id), plain);
   };
   change(rig::kThreshold, 0.5);
   change(rig::kRatio, 0.5);
@@ -172,7 +190,7 @@ TEST_P(FastPathRandomRun, EqualsTheReferenceBitForBit)
       if (!delivered)
         continue; // the framework's silent scratch channel stands in
       for (int i = 0; i < n; ++i)
-        b.in[ch][static_cast<size_t>(i)] = material[ch][static_cast<size_t>(at + i)] * level;
+        b.in[ch][static_cast<size_t>(i)] = material[ch][static_cast<size_t>(at + i)] * level * gain;
     }
     if (c.bursts != Bursts::None && unit(rng) < 0.05)
     {
@@ -196,20 +214,40 @@ TEST_P(FastPathRandomRun, EqualsTheReferenceBitForBit)
 
     Block expected = b;
     ASSERT_EQ(r.run(b), kResultOk) << "block " << blocks;
+    Block exact = b;
     audiocheck::RunReference(ref, expected, c.rate, outChannels);
+    audiocheck::RunReference(twin, exact, c.rate, outChannels);
     for (int ch = 0; ch < outChannels; ++ch)
     {
+      for (double got : b.out[ch])
+        if (std::isnan(got) || std::isinf(got))
+          ++nonFiniteOutputs;
+      if (measured)
+      {
+        for (int i = 0; i < n && !is32; ++i)
+        {
+          const double d = RelativeDeviation(b.out[ch][static_cast<size_t>(i)],
+                                             expected.out[ch][static_cast<size_t>(i)]);
+          measured->worst = std::fmax(measured->worst, d);
+          measured->beyond += d > audiocheck::kTolerance ? 1 : 0;
+        }
+      }
+      else
+      {
+        const long at = audiocheck::FirstMismatch(b.out[ch], expected.out[ch], ref, is32);
+        ASSERT_EQ(at, -1) << "block " << blocks << " (" << n << " frames, from frame " << done
+                          << "), channel " << ch << ": "
+                          << audiocheck::DescribeMismatchAt(at, b.out[ch], expected.out[ch]);
+      }
       for (int i = 0; i < n; ++i)
       {
-        double want = expected.out[ch][static_cast<size_t>(i)];
+        double want = exact.out[ch][static_cast<size_t>(i)];
         if (is32)
           want = static_cast<float>(want);
         const double got = b.out[ch][static_cast<size_t>(i)];
-        if (std::isnan(got) || std::isinf(got))
-          ++nonFiniteOutputs;
-        ASSERT_TRUE(SameOutput(got, want))
+        ASSERT_TRUE(audiocheck::SameBits(got, want) || (std::isnan(got) && std::isnan(want)))
             << "block " << blocks << " (" << n << " frames, from frame " << done << "), channel "
-            << ch << ", frame " << i << ": " << got << " vs expected " << want;
+            << ch << ", frame " << i << ": " << got << " vs the vector math twin's " << want;
       }
     }
     ASSERT_EQ(static_cast<int>(r.latency()), ref.latency()) << "after block " << blocks;
@@ -222,6 +260,35 @@ TEST_P(FastPathRandomRun, EqualsTheReferenceBitForBit)
   else
     EXPECT_EQ(nonFiniteOutputs, 0);
   EXPECT_GT(blocks, 2);
+}
+
+class FastPathRandomRun : public ::testing::TestWithParam<RunCase>
+{
+};
+
+TEST_P(FastPathRandomRun, MatchesTheReference)
+{
+  RandomRun(GetParam(), 1.0, nullptr);
+}
+
+// Signals hot enough to carry the saturator's input across its pole at pi/2 now and then (the
+// material at up to eight times its level). There the tangent's slope, 1 + tan^2, magnifies the
+// last-place differences of the vector log and exp (which reach the saturator through the gain,
+// the gain stage and the 5 Hz section), for a few samples beyond the tolerance: the literal
+// transcription's own output is that sensitive to any rounding upstream. The run must still
+// match the vector math twin bit for bit; its deviation from the literal reference is recorded
+// and held to a bound a hundred times the tolerance (a fault gives far more).
+TEST(FastPathHotRun, MatchesTheTwinAndRecordsItsDeviationNearThePole)
+{
+  const RunCase hot{"Hot64", kSample64,         {},   {},           true,  48000, 1,
+                    4096,    Switching::Random, true, Bursts::None, 300000};
+  Deviation d;
+  RandomRun(hot, 8.0, &d);
+  RecordProperty("worstRelativeDeviation", std::to_string(d.worst));
+  RecordProperty("samplesBeyondTolerance", static_cast<int>(d.beyond));
+  std::printf("hot run: worst deviation %.3g, %ld samples beyond %.0e\n", d.worst, d.beyond,
+              audiocheck::kTolerance);
+  EXPECT_LT(d.worst, 100 * audiocheck::kTolerance);
 }
 
 const std::vector<SpeakerArrangement> kStereoIn = {kStereo};

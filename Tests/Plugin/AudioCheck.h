@@ -1,6 +1,9 @@
 #pragma once
 
-// Test material and bit-exact comparison for the audio-path tests.
+// Test material and the comparisons of the audio-path tests: bit for bit where the plug-in runs
+// the reference's operations in the reference's order (copies, the offset, the envelope), and
+// within the tolerance of the vector math library where its log, exp and tan stand in for the
+// scalar calls (every processed output, the gains, the meter, the filter states after them).
 
 #include "ReferenceTovrel.h"
 
@@ -55,19 +58,85 @@ inline long FirstDifference(const std::vector<double>& a, const std::vector<doub
   return FirstDifference(a.data(), b.data(), static_cast<long>(a.size()));
 }
 
-// Describes the first difference for a failure message.
-inline std::string Describe(const std::vector<double>& actual, const std::vector<double>& expected)
+// The tolerance where the vector math stands in for the scalar calls: relative to max(1, |x|).
+constexpr double kTolerance = 1e-12;
+
+// Whether `actual` is within the tolerance of `expected`: the same bits, NaN on both sides (the
+// sign and payload of a NaN follow the operand order that a compiler picks for a commutative
+// operation), or both finite and no further apart than kTolerance * max(1, |expected|).
+inline bool Close(double actual, double expected)
 {
-  const long i = FirstDifference(actual, expected);
-  if (i < 0)
-    return "identical";
+  if (SameBits(actual, expected) || (std::isnan(actual) && std::isnan(expected)))
+    return true;
+  return std::isfinite(actual) && std::isfinite(expected) &&
+         std::fabs(actual - expected) <= kTolerance * std::fmax(1.0, std::fabs(expected));
+}
+
+// The same for a value that reached the host as a float: the float nearest to some value within
+// the tolerance of `expected`.
+inline bool CloseAsFloat(double actual, double expected)
+{
+  if (std::isnan(expected) || std::isnan(actual))
+    return std::isnan(expected) && std::isnan(actual);
+  const double tolerance = kTolerance * std::fmax(1.0, std::fabs(expected));
+  const double lo = static_cast<float>(expected - tolerance);
+  const double hi = static_cast<float>(expected + tolerance);
+  return actual >= lo && actual <= hi;
+}
+
+// Index of the first output sample of the reference's last block that `actual` does not match,
+// or -1: a copy of the input (every sample of a pass-through block, and a sample whose output
+// step read "Bypass" at 0) bit for bit, a processed sample within the tolerance; compared as the
+// host's floats when asFloat (`expected` holds the reference's own doubles either way).
+inline long FirstMismatch(const std::vector<double>& actual, const std::vector<double>& expected,
+                          const reference::ReferenceTovrel& ref, bool asFloat = false)
+{
+  if (actual.size() != expected.size())
+    return 0;
+  const std::vector<reference::ReferenceTovrel::SampleTrace>& trace = ref.lastBlock();
+  for (size_t i = 0; i < actual.size(); ++i)
+  {
+    const bool processed = i < trace.size() && !trace[i].copied;
+    bool match;
+    if (processed)
+      match = asFloat ? CloseAsFloat(actual[i], expected[i]) : Close(actual[i], expected[i]);
+    else
+    {
+      const double copy = asFloat ? static_cast<float>(expected[i]) : expected[i];
+      match = SameBits(actual[i], copy) || (std::isnan(actual[i]) && std::isnan(copy));
+    }
+    if (!match)
+      return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// Describes the sample at index i where `actual` and `expected` part (a `what` such as
+// "difference"), for a failure message.
+inline std::string DescribeAt(long i, const std::vector<double>& actual,
+                              const std::vector<double>& expected, const char* what)
+{
   if (actual.size() != expected.size())
     return "sizes differ: " + std::to_string(actual.size()) + " vs " +
            std::to_string(expected.size());
   char text[160];
-  std::snprintf(text, sizeof text, "first difference at %ld: %.17g vs expected %.17g", i,
+  std::snprintf(text, sizeof text, "first %s at %ld: %.17g vs expected %.17g", what, i,
                 actual[static_cast<size_t>(i)], expected[static_cast<size_t>(i)]);
   return text;
+}
+
+// Describes a mismatch at index i (from FirstMismatch) for a failure message.
+inline std::string DescribeMismatchAt(long i, const std::vector<double>& actual,
+                                      const std::vector<double>& expected)
+{
+  return i < 0 ? "within the tolerance" : DescribeAt(i, actual, expected, "mismatch");
+}
+
+// Describes the first difference for a failure message.
+inline std::string Describe(const std::vector<double>& actual, const std::vector<double>& expected)
+{
+  const long i = FirstDifference(actual, expected);
+  return i < 0 ? "identical" : DescribeAt(i, actual, expected, "difference");
 }
 
 // Four input channels (main L, R, sidechain L, R) and two outputs for one block.

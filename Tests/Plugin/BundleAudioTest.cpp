@@ -1,5 +1,6 @@
 // The audio path of the built bundle, driven through the harness as a host drives it, compared
-// bit for bit with the plain reference of the block routine.
+// with the plain reference of the block routine: copies bit for bit, processed samples within the
+// tolerance of the vector math (AudioCheck.h).
 
 #include "BundleRig.h"
 
@@ -12,7 +13,9 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using audiocheck::Block;
 using audiocheck::Describe;
+using audiocheck::DescribeMismatchAt;
 using audiocheck::FirstDifference;
+using audiocheck::FirstMismatch;
 using reference::ReferenceTovrel;
 
 namespace
@@ -71,7 +74,7 @@ void Apply(rig::BundleRig& r, ReferenceTovrel& ref, const std::vector<Change>& c
 }
 
 // Runs blocks of the given sizes from `start` through plug-in and reference and expects the
-// host's output channels to be equal bit for bit. Returns the position after the last block.
+// host's output channels to match the reference's. Returns the position after the last block.
 int RunAndCompare(rig::BundleRig& r, ReferenceTovrel& ref, int start, const std::vector<int>& sizes,
                   int mainChannels = 2, int sideChannels = 0, int outChannels = 2)
 {
@@ -82,9 +85,11 @@ int RunAndCompare(rig::BundleRig& r, ReferenceTovrel& ref, int start, const std:
     EXPECT_EQ(r.run(b), kResultOk);
     audiocheck::RunReference(ref, expected, r.options.sampleRate);
     for (int c = 0; c < outChannels; ++c)
-      EXPECT_EQ(FirstDifference(b.out[c], expected.out[c]), -1)
-          << "block at " << start << ", channel " << c << ": "
-          << Describe(b.out[c], expected.out[c]);
+    {
+      const long at = FirstMismatch(b.out[c], expected.out[c], ref);
+      EXPECT_EQ(at, -1) << "block at " << start << ", channel " << c << ": "
+                        << DescribeMismatchAt(at, b.out[c], expected.out[c]);
+    }
     start += n;
   }
   return start;
@@ -109,7 +114,7 @@ class BundlePaths : public ::testing::TestWithParam<PathCase>
 {
 };
 
-TEST_P(BundlePaths, OutputEqualsTheReferenceBitForBit)
+TEST_P(BundlePaths, OutputMatchesTheReference)
 {
   const PathCase& p = GetParam();
   rig::Options o;
@@ -475,7 +480,8 @@ TEST(BundleInPlace, TheSameBufferForInputAndOutputGivesTheSameResult)
     {
       const double* inPlace = r.processor->channel64(kInput, 0, c);
       std::vector<double> got(inPlace, inPlace + n);
-      EXPECT_EQ(FirstDifference(got, expected.out[c]), -1) << Describe(got, expected.out[c]);
+      const long mismatch = FirstMismatch(got, expected.out[c], ref);
+      EXPECT_EQ(mismatch, -1) << DescribeMismatchAt(mismatch, got, expected.out[c]);
     }
     at += n;
   }
@@ -528,15 +534,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Equal bits, or both NaN (whose payload the arithmetic does not fix).
-long FirstDifferenceNaNsAlike(const std::vector<double>& a, const std::vector<double>& b)
-{
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!(std::isnan(a[i]) && std::isnan(b[i])) && !audiocheck::SameBits(a[i], b[i]))
-      return static_cast<long>(i);
-  return -1;
-}
-
 struct BadSample
 {
   const char* name;
@@ -578,8 +575,8 @@ TEST_P(BundleNonFinite, ABadSampleSpoilsAtMostItsOwnOutputAndProcessingRecovers)
   audiocheck::RunReference(ref, expected, r.options.sampleRate);
   for (int c = 0; c < 2; ++c)
   {
-    EXPECT_EQ(FirstDifferenceNaNsAlike(b.out[c], expected.out[c]), -1)
-        << Describe(b.out[c], expected.out[c]);
+    const long mismatch = FirstMismatch(b.out[c], expected.out[c], ref); // NaN where it has NaN
+    EXPECT_EQ(mismatch, -1) << DescribeMismatchAt(mismatch, b.out[c], expected.out[c]);
     // At most the bad sample's own output is lost; a bad sidechain sample reaches no output.
     for (int i = 0; i < 256 && bad.losesOnlyItsOwnOutput; ++i)
     {

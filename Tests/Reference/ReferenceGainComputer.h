@@ -33,7 +33,8 @@ public:
     if (recover && !std::isfinite(envelope))
       envelope = 0;
 
-    const double level = std::log(std::fabs(envelope)) * 8.685889638065037;
+    const double e = std::fabs(envelope);
+    const double level = (log ? log(e) : std::log(e)) * 8.685889638065037;
     slope = 1 - 1 / ratio;
     double g;
     if (kneeWidth > 0 && kneeLow < level && level < kneeHigh)
@@ -109,6 +110,7 @@ public:
   double kneeHigh = 0;
   double slope = 0.75;
   bool recover = false;
+  double (*log)(double) = nullptr; // the math library's unless a caller gives another
 };
 
 } // namespace reference

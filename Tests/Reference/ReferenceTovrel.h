@@ -49,6 +49,7 @@ public:
     double stageR; // and right
     double vuInput;
     double meter; // VU output after this sample
+    bool copied;  // the output step read "Bypass" at 0 and copied the input
   };
 
   // Runs before each frame with the frame's index, and once more with nFrames after the last
@@ -129,11 +130,28 @@ public:
   }
   bool recovery() const { return mRecovery; }
 
+  // The math library's log, exp and tan that the gain computer, the linear gain and the
+  // saturator call. A test may give other routines (such as the plug-in's vector ones, one value
+  // at a time) to see that everything else runs as the transcription does, bit for bit. Null is
+  // the math library's own.
+  struct Math
+  {
+    double (*log)(double) = nullptr;
+    double (*exp)(double) = nullptr;
+    double (*tan)(double) = nullptr;
+  };
+  void setMath(const Math& m)
+  {
+    mMath = m;
+    mCompressor.log = m.log;
+  }
+
   // Reset puts back the gain computer and nothing else; the recovery choice stays.
   void reset()
   {
     mCompressor = ReferenceGainComputer{};
     mCompressor.recover = mRecovery;
+    mCompressor.log = mMath.log;
   }
 
   // in4: main left, main right, sidechain left, sidechain right; out2: left, right. Every pointer
@@ -192,6 +210,7 @@ public:
 
   // State the block routine carries from sample to sample and from block to block.
   bool mRecovery = false;
+  Math mMath;
   double mDenormal = 1e-15;
   double mMeterValue = 0.0;
   int mLatency = 0; // the latency last reported to the host
@@ -233,7 +252,8 @@ private:
     mCompressor.setRatio(r);
     mCompressor.setThreshold((mThreshold - 10) * 1.5);
     mCompressor.setKnee(1 / r);
-    const double g = std::exp(gdB * 0.1151292546497);
+    const double gainLog = gdB * 0.1151292546497;
+    const double g = mMath.exp ? mMath.exp(gainLog) : std::exp(gainLog);
 
     const int f = mOversampling;
     double xL;
@@ -259,9 +279,9 @@ private:
 
     const double outputGain = mOutputGain;
     const double wetL =
-        mHighPass15L.process(referenceSaturate(mHighPass5L.process(xL))) * outputGain;
+        mHighPass15L.process(referenceSaturate(mHighPass5L.process(xL), mMath.tan)) * outputGain;
     const double wetR =
-        mHighPass15R.process(referenceSaturate(mHighPass5R.process(xR))) * outputGain;
+        mHighPass15R.process(referenceSaturate(mHighPass5R.process(xR), mMath.tan)) * outputGain;
 
     double dryL = inL;
     double dryR = inR;
@@ -276,7 +296,8 @@ private:
     const double mixedR = m * wetR + (1.001 - m) * dryR;
 
     double vuInput = 0.0;
-    if (mProcessOn == 1)
+    const bool copied = mProcessOn != 1;
+    if (!copied)
     {
       out2[0][i] = mixedL - mDenormal; // mDenormal is -d now, so the output carries +d
       out2[1][i] = mixedR - mDenormal;
@@ -289,7 +310,7 @@ private:
     }
 
     const double meter = mVu.Process(vuInput, fs);
-    trace.push_back({det, det2, gdB, g, xL, xR, vuInput, meter});
+    trace.push_back({det, det2, gdB, g, xL, xR, vuInput, meter, copied});
     return meter;
   }
 

@@ -1,15 +1,15 @@
 // The audio path after a non-finite sample, through the plug-in: the outputs are finite again
-// within the half-band filters' history once the input is finite again, and they equal the
-// reference with its recovery mode, bit for bit, before, during and after. On finite input the
-// plug-in still equals the literal reference bit for bit.
+// within the half-band filters' history once the input is finite again, and they match the
+// reference with its recovery mode (within the vector math's tolerance, AudioCheck.h) before,
+// during and after. On finite input the plug-in still matches the literal reference.
 
+#include "AudioCheck.h"
 #include "ReferenceTovrel.h"
 #include "Support/DirectPlug.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -49,20 +49,9 @@ void apply(DirectPlug& p, ReferenceTovrel& ref, const std::vector<Setting>& sett
   }
 }
 
-bool sameOrBothNaN(double a, double b)
-{
-  return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint64>(a) == std::bit_cast<uint64>(b);
-}
-
-// A 32-bit host hears the reference's doubles rounded to float.
-double asHeard(double v, bool use64)
-{
-  return use64 ? v : static_cast<double>(static_cast<float>(v));
-}
-
 // One block through both: the plug-in's buffers hold `in` (4 channels: main L, R, sidechain L,
 // R) as the host's sample size gives them; the reference reads exactly what the plug-in read.
-// Returns the plug-in's outputs; fails the test on the first difference.
+// Returns the plug-in's outputs; fails the test on the first mismatch.
 std::array<std::vector<double>, 2> runBoth(DirectPlug& p, ReferenceTovrel& ref,
                                            const std::array<std::vector<double>, 4>& in)
 {
@@ -92,17 +81,17 @@ std::array<std::vector<double>, 2> runBoth(DirectPlug& p, ReferenceTovrel& ref,
   std::array<std::vector<double>, 2> got;
   for (int c = 0; c < 2; ++c)
   {
-    got[static_cast<size_t>(c)].resize(static_cast<size_t>(n));
+    std::vector<double>& y = got[static_cast<size_t>(c)];
+    y.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
+      y[static_cast<size_t>(i)] = p.output(0, c, i);
+    // A 32-bit host hears the reference's doubles rounded to float.
+    const std::vector<double>& e = expected[static_cast<size_t>(c)];
+    const long at = audiocheck::FirstMismatch(y, e, ref, !p.use64);
+    if (at >= 0)
     {
-      const double y = p.output(0, c, i);
-      got[static_cast<size_t>(c)][static_cast<size_t>(i)] = y;
-      const double e = asHeard(expected[static_cast<size_t>(c)][static_cast<size_t>(i)], p.use64);
-      if (!sameOrBothNaN(y, e))
-      {
-        ADD_FAILURE() << "output " << c << " sample " << i << ": " << y << ", reference " << e;
-        return got;
-      }
+      ADD_FAILURE() << "output " << c << ": " << audiocheck::DescribeMismatchAt(at, y, e);
+      return got;
     }
   }
   return got;
@@ -208,7 +197,7 @@ TEST_P(PluginAfterBadSample, IsFiniteAgainSoonAndEqualsTheRecoveringReference)
 INSTANTIATE_TEST_SUITE_P(Cases, PluginAfterBadSample, ::testing::ValuesIn(kBadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PluginFiniteInput, EqualsTheLiteralReferenceBitForBit)
+TEST(PluginFiniteInput, MatchesTheLiteralReference)
 {
   // Random finite input at full scale and far beyond, parameters moving between blocks, both
   // gain paths, both sample sizes, with and without the sidechain: the mend never acts, so the

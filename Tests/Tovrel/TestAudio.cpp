@@ -57,10 +57,20 @@ TestAudio TestAudio::read(const std::string& path)
   audio.rate = info.samplerate;
   audio.channels = info.channels;
   audio.format = info.format;
-  audio.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  const sf_count_t got = sf_readf_double(file, audio.samples.data(), info.frames);
+  // In blocks: some files do not give their length (SF_COUNT_MAX).
+  std::vector<double> block(4096 * static_cast<size_t>(info.channels));
+  for (;;)
+  {
+    const sf_count_t got = sf_readf_double(file, block.data(), 4096);
+    if (got <= 0)
+      break;
+    audio.samples.insert(audio.samples.end(), block.begin(), block.begin() + got * info.channels);
+  }
+  const bool complete =
+      sf_error(file) == SF_ERR_NO_ERROR &&
+      (info.frames == SF_COUNT_MAX || audio.frames() == static_cast<size_t>(info.frames));
   sf_close(file);
-  if (got != info.frames)
+  if (!complete)
     throw std::runtime_error("cannot read all of " + path);
   return audio;
 }

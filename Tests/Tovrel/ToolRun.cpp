@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <limits>
 #include <regex>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -29,13 +29,13 @@ std::string slurp(const std::string& path)
 
 } // namespace
 
-ToolResult runTovrel(const std::vector<std::string>& arguments)
+ToolResult runTovrel(const std::vector<std::string>& arguments, const ToolOptions& options)
 {
   const auto folder = std::filesystem::temp_directory_path();
   std::string outPath = (folder / "tovrel-test-out-XXXXXX").string();
   std::string errPath = (folder / "tovrel-test-err-XXXXXX").string();
-  const int outFd = mkstemp(outPath.data());
-  const int errFd = mkstemp(errPath.data());
+  const int outFd = mkostemp(outPath.data(), O_CLOEXEC);
+  const int errFd = mkostemp(errPath.data(), O_CLOEXEC);
   if (outFd < 0 || errFd < 0)
     throw std::runtime_error("cannot make the files for the tool's output");
 
@@ -45,20 +45,41 @@ ToolResult runTovrel(const std::vector<std::string>& arguments)
   for (auto& word : words)
     argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+  {
+    const std::string entry = *e;
+    if (!options.environment.contains(entry.substr(0, entry.find('='))))
+      environment.push_back(entry);
+  }
+  for (const auto& [name, value] : options.environment)
+    environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& entry : environment)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  // Only async-signal-safe calls in the child.
+  const pid_t pid = fork();
+  if (pid == 0)
+  {
+    dup2(devNull, STDIN_FILENO);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    if (options.user && (setgroups(0, nullptr) != 0 ||
+                         setresgid(*options.user, *options.user, *options.user) != 0 ||
+                         setresuid(*options.user, *options.user, *options.user) != 0))
+      _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(devNull);
   close(outFd);
   close(errFd);
 
   ToolResult result;
-  if (spawned == 0)
+  if (pid > 0)
   {
     int status = 0;
     waitpid(pid, &status, 0);

@@ -2,6 +2,10 @@
 
 // Runs the tovrel binary as a user would, without a shell, and collects what it said.
 
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,13 @@ struct ToolResult
   std::string err;
 };
 
-ToolResult runTovrel(const std::vector<std::string>& arguments);
+struct ToolOptions
+{
+  std::map<std::string, std::string> environment; // set on top of the test's own
+  std::optional<uid_t> user;                      // run as this user (and group of that number)
+};
+
+ToolResult runTovrel(const std::vector<std::string>& arguments, const ToolOptions& options = {});
 
 // The plug-ins the tests play.
 std::string tovrelBundle();                        // empty when the build has no Tovrel

@@ -6,6 +6,7 @@
 #include "DefaultPlugin.h"
 #include "FileRenderer.h"
 #include "Interruption.h"
+#include "OutputFile.h"
 #include "OutputFormat.h"
 #include "ParameterList.h"
 #include "PluginHost.h"
@@ -32,9 +33,13 @@ constexpr std::string_view usage =
                [--plugin PATH]
   Plays the audio file IN (WAV, FLAC, AIFF, ...; mono or stereo) through the plug-in at IN's
   sample rate and writes OUT in line with IN and of its length: the plug-in's latency is
-  compensated. OUT's container follows its extension (else IN's) and keeps IN's sample
-  encoding where it can (else 32-bit float, or 24-bit PCM in FLAC); integer samples are
-  clipped at full scale. Prints the peak and RMS levels of IN and OUT.
+  compensated. OUT's container follows its extension (else IN's; .ogg and .oga are Vorbis,
+  .opus Opus, .mp3 MPEG layer III; an extension of no container that can be written is
+  refused) and keeps IN's sample encoding where it can (else 32-bit float, or 24-bit PCM in
+  FLAC); integer samples are clipped at full scale. WAV beyond 4 GiB is written as RF64. OUT
+  appears only when complete; an existing file keeps its permissions, a symbolic link leads
+  to the file written, a device such as /dev/null is written into. Prints the peak and RMS
+  levels of IN and OUT.
   --sidechain SC    a file of IN's sample rate and length for the plug-in's sidechain input
   --set NAME=VALUE  a parameter by its title (or numeric id) and plain value, as "tovrel info"
                     lists them; given in the first block
@@ -111,7 +116,9 @@ int run(const std::vector<std::string>& words)
   const int format =
       chooseOutputFormat(outPath, input.format(), input.sampleRate(), input.channels());
   Interruption::install();
-  SoundFileWriter output(outPath, format, input.sampleRate(), input.channels());
+  OutputFile file(outPath);
+  SoundFileWriter output(file, outPath, format, input.sampleRate(), input.channels(),
+                         static_cast<uint64_t>(input.frames()));
   const auto total = static_cast<uint64_t>(input.frames());
   ProgressBar bar(total, static_cast<uint64_t>(input.sampleRate()) * 30);
   const auto started = std::chrono::steady_clock::now();
@@ -119,7 +126,8 @@ int run(const std::vector<std::string>& words)
   const RenderReport report = renderer.run(input, sidechain.get(), output, changes,
                                            [&](uint64_t done) { bar.update(done); });
   bar.finish();
-  output.commit();
+  output.finish();
+  file.commit();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -132,7 +140,7 @@ int run(const std::vector<std::string>& words)
     std::printf("sidechain: %s (%s)\n", sidechain->path().c_str(),
                 channelName(sidechain->channels()));
   std::printf("out:       %s (%s)  peak %s  RMS %s", outPath.c_str(),
-              describeFormat(format).c_str(), formatDb(report.output.peakDb()).c_str(),
+              describeFormat(output.format()).c_str(), formatDb(report.output.peakDb()).c_str(),
               formatDb(report.output.rmsDb()).c_str());
   if (isIntegerFormat(format) && report.output.overs() > 0)
     std::printf(", %llu samples clipped", static_cast<unsigned long long>(report.output.overs()));

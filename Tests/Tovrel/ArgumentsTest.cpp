@@ -58,8 +58,12 @@ TEST(Arguments, ParsesNumbersAndRefusesTheRest)
 {
   EXPECT_EQ(tovrel::parseNumber("-12.5", "x"), -12.5);
   EXPECT_EQ(tovrel::parseNumber("1e-3", "x"), 0.001);
+  EXPECT_EQ(tovrel::parseNumber("+.5", "x"), 0.5);
+  EXPECT_EQ(tovrel::parseNumber("7.", "x"), 7.0);
   EXPECT_EQ(tovrel::parseWholeNumber("512", "--block", 1, 65536), 512);
-  for (const char* text : {"", "abc", "1.5dB", "nan", "inf", "-inf", "1e999"})
+  // Decimal notation only: no hexadecimal, no blanks, no words.
+  for (const char* text : {"", "abc", "1.5dB", "nan", "inf", "-inf", "1e999", "0x10", "0X1p4", " 5",
+                           "5 ", "1e", ".", "infinity", "1,5"})
     EXPECT_THROW(tovrel::parseNumber(text, "x"), ToolError) << text;
   for (const char* text : {"", "0", "65537", "1.5", "-3", "12x", "99999999999999999999"})
     EXPECT_THROW(tovrel::parseWholeNumber(text, "--block", 1, 65536), ToolError) << text;

@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -155,7 +158,8 @@ TEST_F(EditorScreenshot, TheMeterFaceFollowsTheBypassSetOnTheCommandLine)
 {
   const std::string off = folder.file("bypass0.png");
   const std::string on = folder.file("bypass1.png");
-  for (const auto& [path, setting] : {std::pair{off, "Bypass=0"}, std::pair{on, "Bypass=1"}})
+  // By id: two parameters are titled "Bypass"; 8 is the one the meter face shows.
+  for (const auto& [path, setting] : {std::pair{off, "8=0"}, std::pair{on, "8=1"}})
   {
     const ToolResult result = screenshot(path, {"--set", setting});
     ASSERT_EQ(result.exitCode, 0) << setting << ": " << result.err;
@@ -185,6 +189,84 @@ TEST_F(EditorScreenshot, TheMeterFaceFollowsTheBypassSetOnTheCommandLine)
   EXPECT_GT(inside, static_cast<size_t>(kMeterFace.w * kMeterFace.h / 20));
   EXPECT_GT(onSwitch, 0u);
   EXPECT_EQ(elsewhere, 0u);
+}
+
+TEST_F(EditorScreenshot, WarnsOfEachImageOrFontThatTheBundleLacksOrThatDoesNotDecode)
+{
+  // A copy of the bundle without its background, with the knobs, a HiDPI face and the font cut.
+  const std::string copy = folder.file("Damaged.vst3");
+  std::filesystem::copy(tovrelBundle(), copy, std::filesystem::copy_options::recursive);
+  std::filesystem::rename(copy + "/Contents/x86_64-linux/Tovrel.so",
+                          copy + "/Contents/x86_64-linux/Damaged.so");
+  const std::string resources = copy + "/Contents/Resources/";
+  std::filesystem::remove(resources + "BG.png");
+  for (const char* name : {"KNOB.png", "VU@2x.png", "Roboto-Regular.ttf"})
+    std::filesystem::resize_file(resources + name, 2000);
+
+  const std::string out = folder.file("editor.png");
+  const ToolResult result = screenshot(out, {"--plugin", copy});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(readPng(out));
+  const std::string warning = "tovrel editor: warning: ";
+  EXPECT_EQ(result.err, warning + "the plug-in's bundle lacks " + resources +
+                            "BG.png (No such file or directory); its editor will draw without "
+                            "it\n" +
+                            warning + resources +
+                            "KNOB.png does not decode (outofdata); the editor will draw without "
+                            "it\n" +
+                            warning + resources +
+                            "VU@2x.png does not decode (outofdata); the editor will draw without "
+                            "it\n" +
+                            warning + resources +
+                            "Roboto-Regular.ttf does not decode (it is cut short); the editor "
+                            "will draw without it\n");
+}
+
+TEST_F(EditorScreenshot, ItsPrivateXServerGoesWhenTheToolIsKilledOutright)
+{
+  ToolProcess tool({"editor", "--plugin", tovrelBundle(), "--screenshot", folder.file("e.png"),
+                    "--seconds", "60"},
+                   {{"DISPLAY", std::nullopt}});
+  // The tool's child Xvfb, once started.
+  const auto childServer = [&]() -> pid_t
+  {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+      std::ifstream stat(entry.path() / "stat");
+      std::string pidText, name, state;
+      pid_t parent = 0;
+      if (stat >> pidText >> name >> state >> parent && parent == tool.id() && name == "(Xvfb)")
+        return std::stoi(pidText);
+    }
+    return 0;
+  };
+  // Up and serving: the tool holds a connection to it (killed before it has told its display,
+  // Xvfb would die of the broken pipe anyway).
+  const auto connected = [&]
+  {
+    std::error_code error;
+    const auto fds = "/proc/" + std::to_string(tool.id()) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error))
+      if (std::filesystem::read_symlink(fd.path(), error).string().starts_with("socket:"))
+        return true;
+    return false;
+  };
+  pid_t server = 0;
+  ASSERT_TRUE(
+      waitFor([&] { return ((server = childServer()) != 0 && connected()) || !tool.running(); }));
+  ASSERT_NE(server, 0) << tool.finish().err;
+  kill(tool.id(), SIGKILL);
+  EXPECT_EQ(tool.finish().exitCode, 128 + SIGKILL);
+  // Gone, or dead and waiting for the system to reap it.
+  const auto gone = [&]
+  {
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string pidText, name, state;
+    return !(stat >> pidText >> name >> state) || state == "Z";
+  };
+  EXPECT_TRUE(waitFor(gone)) << "Xvfb " << server << " still runs";
+  if (!gone())
+    kill(server, SIGKILL);
 }
 
 TEST_F(EditorWindow, TakesEditsFollowsTheCornerHandleAndClosesWhenTheWindowManagerAsks)

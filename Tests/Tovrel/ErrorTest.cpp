@@ -122,14 +122,15 @@ TEST_F(ToolErrors, BadParametersSampleSizesAndLayouts)
   };
   const ErrorCase cases[] = {
       {with({"--set", "Loudness=3"}), "unknown parameter \"Loudness\"; known: \"Buffer Size\""},
-      {with({"--set", "Loudness=3"}), "\"Threshold\", \"Makeup\""},
+      {with({"--set", "Loudness=3"}), "\"Threshold\" (7), \"Makeup\" (8)"},
       {with({"--set", "threshold=-10"}), "unknown parameter \"threshold\""},
       {with({"--set", "Threshold=5"}), "value 5 of \"Threshold\" is out of range -80 to 0 dB"},
       {with({"--set", "Threshold=-80.5"}), "value -80.5 of \"Threshold\" is out of range"},
       {with({"--set", "Ratio=0.5"}), "value 0.5 of \"Ratio\" is out of range 1 to 20"},
-      {with({"--set", "Threshold=loud"}), "value of \"Threshold\": \"loud\" is not a number"},
-      {with({"--set", "Threshold=nan"}), "\"nan\" is not a number"},
-      {with({"--set", "Threshold="}), "\"\" is not a number"},
+      {with({"--set", "Threshold=loud"}),
+       "value of \"Threshold\": \"loud\" is not a decimal number"},
+      {with({"--set", "Threshold=nan"}), "\"nan\" is not a decimal number"},
+      {with({"--set", "Threshold="}), "\"\" is not a decimal number"},
       {with({"--set", "Threshold"}), "--set needs NAME=VALUE, not \"Threshold\""},
       {with({"--set", "=3"}), "--set needs NAME=VALUE, not \"=3\""},
       {with({"--set", "Gain Reduction=1"}), "parameter \"Gain Reduction\" is read-only"},
@@ -165,4 +166,41 @@ TEST_F(ToolErrors, AnOutputFolderThatDoesNotExist)
     GTEST_SKIP() << "zam-plugins is not installed";
   expectError({{"process", "{dir}/in.wav", "{dir}/none/out.wav", "--plugin", "{zam}"},
                "cannot write {dir}/none/out.wav: No such file or directory"});
+}
+
+TEST_F(ToolErrors, ADamagedModuleIsRefusedInOneLineBeforeItIsLoaded)
+{
+  if (tovrelBundle().empty())
+    GTEST_SKIP() << "the build has no Tovrel bundle";
+  const std::string bundle = folder.file("Cut.vst3");
+  std::filesystem::copy(tovrelBundle(), bundle, std::filesystem::copy_options::recursive);
+  const std::string so = bundle + "/Contents/x86_64-linux/Cut.so";
+  std::filesystem::rename(bundle + "/Contents/x86_64-linux/Tovrel.so", so);
+  const auto whole = std::filesystem::file_size(so);
+  const std::string original = [&]
+  {
+    std::ifstream in(so, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", "--plugin", "{dir}/Cut.vst3"},
+      {"process", "{dir}/in.wav", "{dir}/out.wav", "--plugin", "{dir}/Cut.vst3"},
+      {"editor", "--plugin", "{dir}/Cut.vst3", "--screenshot", "{dir}/out.png"},
+  };
+  // Within the ELF header, within the program headers, within the segments; all that the
+  // loader would map without a word, the first touch beyond the end ending the tool (SIGBUS).
+  for (const uintmax_t size : {0, 40, 300, 1000, 100000, 290000})
+  {
+    ASSERT_LT(size, whole);
+    std::filesystem::resize_file(so, size);
+    for (const auto& command : commands)
+      expectError({command, "cannot load plug-in {dir}/Cut.vst3: {dir}/Cut.vst3/Contents/"
+                            "x86_64-linux/Cut.so is damaged: it is cut short"});
+    std::ofstream(so, std::ios::binary) << original;
+  }
+  // Cut in its section headers only, which no loader reads: it loads.
+  std::filesystem::resize_file(so, whole - 1);
+  const ToolResult result = runTovrel({"info", "--plugin", bundle});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
 }

@@ -32,14 +32,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-std::string contents(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 mode_t kindOf(const std::string& path)
 {
   struct stat status
@@ -203,7 +195,7 @@ TEST_F(OutputFiles, AFileThatTheUserMayNotWriteIsRefused)
   }
   const ToolResult result = process(out, options);
   expectError(result, "cannot write " + out + ": Permission denied");
-  EXPECT_EQ(contents(out), "the previous take\n");
+  EXPECT_EQ(fileContents(out), "the previous take\n");
   EXPECT_EQ(permissionsOf(out), 0444u);
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.wav", "read-only.wav"}));
 }
@@ -438,7 +430,7 @@ TEST_P(FillingDisk, ADiskThatFillsBeforeTheEndIsAnErrorAndLeavesNothingBehind)
     EXPECT_EQ(left, c.existing ? std::vector<std::string>{c.name} : std::vector<std::string>{});
     if (c.existing)
     {
-      EXPECT_TRUE(contents(out) == "the previous take\n") << "the earlier take was changed";
+      EXPECT_TRUE(fileContents(out) == "the previous take\n") << "the earlier take was changed";
     }
     release();
   }

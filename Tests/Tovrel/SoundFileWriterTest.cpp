@@ -102,49 +102,27 @@ void writeSilence(SoundFileWriter& writer, uint64_t frames)
 
 } // namespace
 
-TEST(SoundFileWriter, WavOfAKnownLengthIsPlainWavOrRf64AsItsSamplesNeed)
+TEST(SoundFileWriter, WavIsRf64OnlyWhereItsSamplesOutgrowFourGibibytes)
 {
   const struct
   {
-    uint64_t expected;
+    std::optional<uint64_t> expected; // the length known in advance
+    uint64_t frames;                  // the frames written
     const char* magic;
     int format;
   } cases[] = {
-      {1000, "RIFF", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
-      {kBeyond4GiB, "RF64", SF_FORMAT_RF64 | SF_FORMAT_DOUBLE},
+      {1000, 1000, "RIFF", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+      // Decided at once: a header of RF64 from the start.
+      {kBeyond4GiB, 1000, "RF64", SF_FORMAT_RF64 | SF_FORMAT_DOUBLE},
+      // Decided at the end: libsndfile's WAV with the extensible format header, or RF64.
+      {std::nullopt, 1000, "RIFF", SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE},
+      {std::nullopt, kBeyond4GiB, "RF64", SF_FORMAT_RF64 | SF_FORMAT_DOUBLE},
   };
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.magic);
+    SCOPED_TRACE(std::string(c.magic) + (c.expected ? ", known length" : ", unknown length"));
     HeaderSink sink;
     SoundFileWriter writer(sink, "out.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 48000, 2, c.expected);
-    writeSilence(writer, 1000);
-    writer.finish();
-    EXPECT_EQ(writer.format(), c.format);
-    EXPECT_EQ(sink.magic(), c.magic);
-    const SF_INFO back = sink.readBack();
-    EXPECT_EQ(back.format, c.format);
-    EXPECT_EQ(back.frames, 1000);
-  }
-}
-
-TEST(SoundFileWriter, WavOfAnUnknownLengthBecomesRf64OnlyBeyondFourGibibytes)
-{
-  const struct
-  {
-    uint64_t frames;
-    const char* magic;
-    int format;
-  } cases[] = {
-      {1000, "RIFF", SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE},
-      {kBeyond4GiB, "RF64", SF_FORMAT_RF64 | SF_FORMAT_DOUBLE},
-  };
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.magic);
-    HeaderSink sink;
-    SoundFileWriter writer(sink, "out.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 48000, 2,
-                           std::nullopt);
     writeSilence(writer, c.frames);
     writer.finish();
     EXPECT_EQ(writer.format(), c.format);

@@ -6,47 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
-extern char** environ;
-
-namespace
-{
-
-std::string slurp(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-} // namespace
-
 ToolProcess::ToolProcess(const std::vector<std::string>& arguments, const Environment& changes)
+    : environment(environmentWith(changes))
 {
   std::vector<std::string> words{TOVREL_TOOL};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  for (char** e = environ; *e; ++e)
-  {
-    const std::string entry = *e;
-    if (!changes.contains(entry.substr(0, entry.find('='))))
-      environment.push_back(entry);
-  }
-  for (const auto& [name, value] : changes)
-    if (value)
-      environment.push_back(name + "=" + *value);
-  std::vector<char*> envp;
-  for (auto& entry : environment)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  const std::vector<char*> argv = pointersTo(words);
+  const std::vector<char*> envp = pointersTo(environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -76,7 +44,7 @@ bool ToolProcess::running() const
 
 std::string ToolProcess::out() const
 {
-  return slurp(logs.file("out"));
+  return fileContents(logs.file("out"));
 }
 
 ToolResult ToolProcess::finish(std::chrono::seconds limit)
@@ -98,8 +66,8 @@ ToolResult ToolProcess::finish(std::chrono::seconds limit)
   if (pid > 0)
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   pid = -1;
-  result.out = slurp(logs.file("out"));
-  result.err = slurp(logs.file("err"));
+  result.out = fileContents(logs.file("out"));
+  result.err = fileContents(logs.file("err"));
   return result;
 }
 

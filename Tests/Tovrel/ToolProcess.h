@@ -18,7 +18,7 @@ class ToolProcess
 {
 public:
   // The environment is the test's with some variables changed (nullopt removes one).
-  using Environment = std::map<std::string, std::optional<std::string>>;
+  using Environment = EnvironmentChanges;
 
   ToolProcess(const std::vector<std::string>& arguments, const Environment& changes);
   // Kills it if it still runs.
@@ -27,6 +27,7 @@ public:
   ToolProcess& operator=(const ToolProcess&) = delete;
 
   bool running() const;
+  pid_t id() const { return pid; }
   // What it wrote so far.
   std::string out() const;
   // Waits for its exit, ending it after the limit (exit code -1 then).

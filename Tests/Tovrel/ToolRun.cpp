@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <limits>
 #include <regex>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -16,10 +17,7 @@
 
 extern char** environ;
 
-namespace
-{
-
-std::string slurp(const std::string& path)
+std::string fileContents(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -27,7 +25,29 @@ std::string slurp(const std::string& path)
   return text.str();
 }
 
-} // namespace
+std::vector<std::string> environmentWith(const EnvironmentChanges& changes)
+{
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+  {
+    const std::string entry = *e;
+    if (!changes.contains(entry.substr(0, entry.find('='))))
+      environment.push_back(entry);
+  }
+  for (const auto& [name, value] : changes)
+    if (value)
+      environment.push_back(name + "=" + *value);
+  return environment;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& words)
+{
+  std::vector<char*> pointers;
+  for (auto& word : words)
+    pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
 
 ToolResult runTovrel(const std::vector<std::string>& arguments, const ToolOptions& options)
 {
@@ -41,30 +61,44 @@ ToolResult runTovrel(const std::vector<std::string>& arguments, const ToolOption
 
   std::vector<std::string> words{TOVREL_TOOL};
   words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment;
-  for (char** e = environ; *e; ++e)
+  const std::vector<char*> argv = pointersTo(words);
+  std::vector<std::string> environment = environmentWith(options.environment);
+  const std::vector<char*> envp = pointersTo(environment);
+  // Standard input: nothing, or a pipe that a child of the test's fills.
+  int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  pid_t feeder = -1;
+  int pipeFds[2];
+  if (options.input && pipe2(pipeFds, O_CLOEXEC) == 0)
   {
-    const std::string entry = *e;
-    if (!options.environment.contains(entry.substr(0, entry.find('='))))
-      environment.push_back(entry);
+    feeder = fork();
+    if (feeder == 0)
+    {
+      close(pipeFds[0]);
+      const std::string& bytes = *options.input;
+      for (size_t done = 0; done < bytes.size();)
+      {
+        const ssize_t put = write(pipeFds[1], bytes.data() + done, bytes.size() - done);
+        if (put <= 0)
+          _exit(1);
+        done += static_cast<size_t>(put);
+      }
+      // Until the tool stops reading, which ends this child with SIGPIPE.
+      const std::string zeros(65536, '\0');
+      while (options.endlessInput && write(pipeFds[1], zeros.data(), zeros.size()) > 0)
+      {
+      }
+      _exit(0);
+    }
+    close(pipeFds[1]);
+    close(in);
+    in = pipeFds[0];
   }
-  for (const auto& [name, value] : options.environment)
-    environment.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& entry : environment)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
   // Only async-signal-safe calls in the child.
   const pid_t pid = fork();
   if (pid == 0)
   {
-    dup2(devNull, STDIN_FILENO);
+    dup2(in, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
     dup2(errFd, STDERR_FILENO);
     if (options.user && (setgroups(0, nullptr) != 0 ||
@@ -74,7 +108,7 @@ ToolResult runTovrel(const std::vector<std::string>& arguments, const ToolOption
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  close(devNull);
+  close(in);
   close(outFd);
   close(errFd);
 
@@ -82,11 +116,25 @@ ToolResult runTovrel(const std::vector<std::string>& arguments, const ToolOption
   if (pid > 0)
   {
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool ended = false;
+    while (options.signalWhen && !ended)
+    {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended && options.signalWhen())
+      {
+        kill(pid, options.signal);
+        break;
+      }
+      usleep(10000);
+    }
+    if (!ended)
+      waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
+  if (feeder > 0)
+    waitpid(feeder, nullptr, 0);
+  result.out = fileContents(outPath);
+  result.err = fileContents(errPath);
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return result;

@@ -127,15 +127,29 @@ TEST_F(TovrelBundle, ALoudKeyOnTheSidechainCompressesAQuietInput)
   EXPECT_LT(rmsOut[1], rmsOut[0] - 10.0);
 }
 
-TEST_F(TovrelBundle, BypassNamesThePluginsOwnSwitchAndCopiesTheInput)
+TEST_F(TovrelBundle, TheTitleBypassNamesTwoParametersAndIsRefusedTheIdsAreNot)
 {
-  // "Bypass" is the title of the plug-in's switch and of the host-bypass parameter; the
-  // plug-in's switch at 0 gives a plain copy of the input with no latency.
+  // "Bypass" is the title of the host-bypass parameter (1 bypasses) and of the plug-in's own
+  // switch (1, its default, processes): by title it is refused, naming both.
   const TestAudio input = TestAudio::noise(48000, 2, 5000, 0.5);
-  const ToolResult result = process(input, {"--set", "Bypass=0", "--set", "Oversampling=1"});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.out.find("latency 0 samples\n"), std::string::npos) << result.out;
-  EXPECT_EQ(TestAudio::read(folder.file("out.wav")).samples, written.samples);
+  const ToolResult ambiguous = process(input, {"--set", "Bypass=0"});
+  EXPECT_EQ(ambiguous.exitCode, 1);
+  EXPECT_EQ(ambiguous.err,
+            "tovrel process: \"Bypass\" names 2 parameters: id 65536 (1 = \"on\", the host's "
+            "bypass: the plug-in bypassed) and id 8 (1 = \"1\", its default); name one by its "
+            "id, as in --set 8=1\n");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"in.wav"});
+
+  // The plug-in's switch at 0 gives a plain copy of the input with no latency; the host's
+  // bypass at 1 a copy as well.
+  for (const char* setting : {"8=0", "65536=1"})
+  {
+    SCOPED_TRACE(setting);
+    const ToolResult result = process(input, {"--set", setting, "--set", "Oversampling=1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const TestAudio output = TestAudio::read(folder.file("out.wav"));
+    EXPECT_EQ(output.samples, written.samples);
+  }
 }
 
 TEST_F(TovrelBundle, CompressesWithAudibleSettings)

@@ -1,5 +1,6 @@
 #include "Harness/Module.h"
 
+#include "Harness/ElfCheck.h"
 #include "UString.h"
 
 #include <cstring>
@@ -53,6 +54,11 @@ std::shared_ptr<Module> Module::load(const std::string& path, std::string* error
 {
   std::shared_ptr<Module> module(new Module());
   module->soPath = libraryOf(path);
+  if (const std::string problem = checkElfSegments(module->soPath); !problem.empty())
+  {
+    fail(error, module->soPath + " is damaged: " + problem);
+    return nullptr;
+  }
   module->handle = dlopen(module->soPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module->handle)
   {

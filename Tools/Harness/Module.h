@@ -33,7 +33,7 @@ class Module
 {
 public:
   // main thread: path is a NAME.vst3 bundle folder or the .so itself. Null on failure, with
-  // the reason in *error when given.
+  // the reason in *error when given; a .so that lacks some of its segments is not loaded.
   static std::shared_ptr<Module> load(const std::string& path, std::string* error = nullptr);
   ~Module();
   Module(const Module&) = delete;

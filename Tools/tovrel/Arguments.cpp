@@ -9,6 +9,47 @@
 namespace tovrel
 {
 
+namespace
+{
+
+// Decimal notation: [+-] digits [. digits] [e [+-] digits], with a digit before or after the
+// point. strtod alone would also take "0x10", "inf", "nan" and leading blanks.
+bool isDecimal(const std::string& text)
+{
+  size_t at = 0;
+  const auto digits = [&]
+  {
+    const size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+      ++at;
+    return at - from;
+  };
+  const auto sign = [&]
+  {
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+      ++at;
+  };
+  sign();
+  size_t mantissa = digits();
+  if (at < text.size() && text[at] == '.')
+  {
+    ++at;
+    mantissa += digits();
+  }
+  if (mantissa == 0)
+    return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E'))
+  {
+    ++at;
+    sign();
+    if (digits() == 0)
+      return false;
+  }
+  return at == text.size();
+}
+
+} // namespace
+
 Arguments::Arguments(const std::vector<std::string>& words,
                      std::set<std::string, std::less<>> valued)
 {
@@ -74,11 +115,10 @@ long parseWholeNumber(std::string_view text, std::string_view what, long min, lo
 double parseNumber(std::string_view text, std::string_view what)
 {
   const std::string copy(text);
-  char* end = nullptr;
   errno = 0;
-  const double value = copy.empty() ? 0.0 : std::strtod(copy.c_str(), &end);
-  if (copy.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value))
-    throw ToolError(std::string(what) + ": \"" + copy + "\" is not a number");
+  const double value = isDecimal(copy) ? std::strtod(copy.c_str(), nullptr) : NAN;
+  if (errno == ERANGE || !std::isfinite(value))
+    throw ToolError(std::string(what) + ": \"" + copy + "\" is not a decimal number");
   return value;
 }
 

@@ -32,7 +32,8 @@ private:
 
 // A whole number from min to max, or ToolError naming what it is for.
 long parseWholeNumber(std::string_view text, std::string_view what, long min, long max);
-// A finite decimal number, or ToolError naming what it is for.
+// A finite number in decimal notation ("-12", "0.5", "1e-3"), or ToolError naming what it is
+// for.
 double parseNumber(std::string_view text, std::string_view what);
 
 } // namespace tovrel

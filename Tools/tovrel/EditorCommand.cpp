@@ -15,8 +15,11 @@
 #include "PluginHost.h"
 #include "ToolError.h"
 #include "Utf16.h"
+#include "Warning.h"
 
 #include <cairo.h>
+#include <stb_image.h>
+#include <stb_truetype.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +58,9 @@ constexpr std::string_view usage =
   closed (or Ctrl-C). Needs an X display (DISPLAY).
   --scale S         the screen's content scale, 0.5 to 4, as a host on a HiDPI screen gives it
                     (the editor's own size follows its corner handle)
-  --set NAME=VALUE  a parameter by its title (or numeric id) and plain value, as "tovrel info"
-                    lists them; set before the editor opens
+  --set NAME=VALUE  a parameter by its title (or numeric id, for a title that several share)
+                    and plain value in decimal notation (a switch: one of its steps), as
+                    "tovrel info" lists them; set before the editor opens
   --screenshot OUT  writes what the editor shows as a PNG, then closes it; when DISPLAY is
                     unset, on an X server of its own (Xvfb)
   --seconds N       closes the editor after N seconds (with --screenshot: waits that long
@@ -175,7 +180,8 @@ std::string findProgram(const std::string& name)
 
 // An X server of the tool's own, for screenshots without a display: Xvfb on a display number it
 // picks itself (-displayfd), with a screen larger than the window, in a process group of its own
-// so that a Ctrl-C meant for the tool reaches it only through the tool. Stopped when it goes.
+// so that a Ctrl-C meant for the tool reaches it only through the tool. Stopped when it goes,
+// and by the system when the tool dies without a word (kill -9).
 class PrivateXServer
 {
 public:
@@ -195,10 +201,15 @@ public:
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
       throw ToolError(systemError("cannot start Xvfb"));
+    const pid_t tool = getpid();
     pid = fork();
     if (pid == 0)
     {
-      // Only async-signal-safe calls between fork and exec.
+      // Only async-signal-safe calls between fork and exec. The server goes with the tool, even
+      // when the tool is killed outright; should it be gone already, at once.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != tool)
+        _exit(127);
       setpgid(0, 0);
       if (fds[1] == 3)
         fcntl(3, F_SETFD, 0);
@@ -736,6 +747,107 @@ void takeScreenshot(HostSession& session, const Options& options, PngOutput& png
               cairo_image_surface_get_height(image.get()));
 }
 
+// Tovrel's editor draws these from its bundle's resources (and the variants for twice the
+// density where they are there); without them, or with one that does not decode, it shows a
+// black or incomplete panel without a word.
+constexpr const char* kTovrelImages[] = {"BG.png",   "KNOB.png", "NEEDLE.png",
+                                         "OVER.png", "SW.png",   "VU.png"};
+constexpr const char* kTovrelFont = "Roboto-Regular.ttf";
+
+bool isTovrel(const harness::ClassInfo& info)
+{
+  return info.cid.getLong1() == 0xF2AEE70D && info.cid.getLong2() == 0x00DE4F4E &&
+         info.cid.getLong3() == 0x516D7265 && info.cid.getLong4() == 0x54767231;
+}
+
+std::optional<std::vector<unsigned char>> fileBytes(const std::string& path)
+{
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file)
+    return std::nullopt;
+  std::vector<unsigned char> bytes;
+  unsigned char block[65536];
+  for (size_t got; (got = std::fread(block, 1, sizeof(block), file)) > 0;)
+    bytes.insert(bytes.end(), block, block + got);
+  std::fclose(file);
+  return bytes;
+}
+
+// Why the image does not decode as the editor decodes it, or empty.
+std::string imageProblem(const std::vector<unsigned char>& bytes)
+{
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                &width, &height, &channels, 4);
+  if (!pixels)
+    return stbi_failure_reason() ? stbi_failure_reason() : "unknown";
+  stbi_image_free(pixels);
+  return "";
+}
+
+uint32_t bigEndian32(const unsigned char* p)
+{
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Why the font does not load, or empty. Its tables are checked to lie within the file first:
+// stb_truetype reads them without looking.
+std::string fontProblem(const std::vector<unsigned char>& bytes)
+{
+  if (bytes.size() < 12)
+    return "it is cut short";
+  const size_t tables = size_t(bytes[4]) << 8 | bytes[5];
+  if (12 + 16 * tables > bytes.size())
+    return "it is cut short";
+  for (size_t i = 0; i < tables; ++i)
+  {
+    const unsigned char* record = bytes.data() + 12 + 16 * i;
+    if (uint64_t(bigEndian32(record + 8)) + bigEndian32(record + 12) > bytes.size())
+      return "it is cut short";
+  }
+  stbtt_fontinfo font{};
+  const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+  if (offset < 0 || !stbtt_InitFont(&font, bytes.data(), offset))
+    return "it is no TrueType font";
+  return "";
+}
+
+// A warning for each image or font that Tovrel's editor will not find in its bundle, or cannot
+// decode (main thread).
+void warnOfMissingResources(PluginHost& host)
+{
+  if (!isTovrel(host.effectClass()))
+    return;
+  // NAME.vst3/Contents/x86_64-linux/NAME.so -> NAME.vst3/Contents/Resources
+  std::string folder = host.module().libraryPath();
+  for (int up = 0; up < 2; ++up)
+    folder = folder.substr(0, folder.find_last_of('/'));
+  folder += "/Resources/";
+  std::vector<std::pair<std::string, bool>> files; // name, needed
+  for (const char* image : kTovrelImages)
+  {
+    const std::string name = image;
+    files.emplace_back(name, true);
+    files.emplace_back(name.substr(0, name.size() - 4) + "@2x.png", false);
+  }
+  files.emplace_back(kTovrelFont, true);
+  for (const auto& [name, needed] : files)
+  {
+    const std::string path = folder + name;
+    const auto bytes = fileBytes(path);
+    if (!bytes)
+    {
+      if (needed)
+        warn("editor", "the plug-in's bundle lacks " + path + " (" + std::strerror(errno) +
+                           "); its editor will draw without it");
+      continue;
+    }
+    const std::string problem = name == kTovrelFont ? fontProblem(*bytes) : imageProblem(*bytes);
+    if (!problem.empty())
+      warn("editor", path + " does not decode (" + problem + "); the editor will draw without it");
+  }
+}
+
 int run(const std::vector<std::string>& words)
 {
   const Options options = parseOptions(words);
@@ -748,6 +860,7 @@ int run(const std::vector<std::string>& words)
   // Declared first so that it goes last, after every connection to it.
   std::unique_ptr<PrivateXServer> server;
   PluginHost host(options.plugin);
+  warnOfMissingResources(host);
   IEditController& controller = *host.plugin().controller();
   const ParameterList parameters(controller);
   for (const auto& [id, normalized] : parameters.parseSettings(options.settings))
@@ -781,8 +894,9 @@ int run(const std::vector<std::string>& words)
   std::printf("editor:   %s, %d x %d pixels on display %s; close the window to quit\n",
               host.name().c_str(), size.getWidth(), size.getHeight(), std::getenv("DISPLAY"));
   std::fflush(stdout);
-  session.serve(options.seconds ? std::optional(after(*options.seconds)) : std::nullopt, {});
-  return 0;
+  const Outcome outcome =
+      session.serve(options.seconds ? std::optional(after(*options.seconds)) : std::nullopt, {});
+  return outcome == Outcome::Interrupted ? 128 + Interruption::signalNumber() : 0;
 }
 
 const Command::Registration registration({"editor", usage, run});

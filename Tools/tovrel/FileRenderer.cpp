@@ -6,6 +6,8 @@
 #include "ToolError.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -112,11 +114,13 @@ RenderReport FileRenderer::run(SoundFileReader& input, SoundFileReader* sidechai
   if (processor.start() != kResultOk)
     throw ToolError("the plug-in could not be activated");
 
-  const auto total = static_cast<uint64_t>(input.frames());
+  // Unknown for a stream that does not give its length, until it ends.
+  std::optional<uint64_t> total = input.frames();
   const int fileChannels = input.channels();
   // More latency than this is a fault of the plug-in, not a reason to run for ever.
   const auto maxLatency = static_cast<uint64_t>(60.0 * rate);
-  LatencyAligner aligner(static_cast<size_t>(fileChannels), total);
+  LatencyAligner aligner(static_cast<size_t>(fileChannels),
+                         total.value_or(std::numeric_limits<uint64_t>::max()));
   RenderReport report;
   std::vector<double> inFrames, scFrames, outFrames, kept;
   uint64_t produced = 0;
@@ -125,13 +129,20 @@ RenderReport FileRenderer::run(SoundFileReader& input, SoundFileReader* sidechai
   {
     if (Interruption::requested())
       throw ToolError("interrupted");
-    const uint64_t wanted = total + aligner.latency() > produced
-                                ? total + aligner.latency() - produced
+    // The input's frames and as many more as the latency holds back.
+    const uint64_t wanted = !total ? uint64_t(blockSize)
+                            : *total + aligner.latency() > produced
+                                ? *total + aligner.latency() - produced
                                 : uint64_t(blockSize);
     const auto count = static_cast<size_t>(std::min<uint64_t>(wanted, uint64_t(blockSize)));
 
     const size_t got = readBlock(input, inFrames, count);
     report.input.add(inFrames.data(), got * static_cast<size_t>(fileChannels));
+    if (got < count && (!total || input.framesRead() < *total))
+    {
+      total = input.framesRead();
+      aligner.setInputFrames(*total);
+    }
     fillBus(processor, 0, layout.mainChannels, inFrames.data(), fileChannels, count, use64);
     if (sidechain)
     {
@@ -164,10 +175,11 @@ RenderReport FileRenderer::run(SoundFileReader& input, SoundFileReader* sidechai
     output.write(kept.data(), kept.size() / static_cast<size_t>(fileChannels));
     report.output.add(kept.data(), kept.size());
     produced += count;
-    progress(std::min(produced, total));
+    progress(total ? std::min(produced, *total) : input.framesRead());
   }
   processor.stop();
   report.latency = aligner.latency();
+  report.inputFrames = input.framesRead();
   return report;
 }
 

@@ -4,7 +4,7 @@
 // blocks of a fixed size, the parameter changes delivered in the first block, the reported
 // latency compensated (read after the first block and again whenever the plug-in restarts
 // with the latency-changed flag), and the result written frame for frame in line with the
-// input and of its length.
+// input and of its length, which a stream gives only at its end.
 
 #include "BusLayout.h"
 #include "LevelMeter.h"
@@ -26,8 +26,9 @@ struct RenderReport
 {
   LevelMeter input;
   LevelMeter output;
-  uint64_t latency = 0;   // the last latency reported
-  int latencyChanges = 0; // restarts with the latency-changed flag
+  uint64_t inputFrames = 0; // what the input held
+  uint64_t latency = 0;     // the last latency reported
+  int latencyChanges = 0;   // restarts with the latency-changed flag
 };
 
 class FileRenderer

@@ -10,6 +10,8 @@
 #include "ToolError.h"
 #include "Utf16.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -145,17 +147,36 @@ void printParameters(harness::Plugin& plugin)
 {
   const ParameterList parameters(*plugin.controller());
   std::printf("parameters: %zu\n", parameters.entries().size());
-  std::printf("  %-8s %-24s %-8s %5s  %-9s %-14s %-22s %s\n", "id", "title", "units", "steps",
-              "default", "(text)", "range", "flags");
+  // id, title, units, steps, default, (text), range, flags; each column as wide as its widest
+  // entry, at least as wide as the usual ones.
+  std::vector<std::array<std::string, 8>> rows = {
+      {"id", "title", "units", "steps", "default", "(text)", "range", "flags"}};
   for (const auto& entry : parameters.entries())
   {
     const double normalized = entry.info.defaultNormalizedValue;
-    const std::string title = "\"" + entry.title + "\"";
-    const std::string text = "(" + parameters.text(entry, normalized) + ")";
-    const std::string range = number(entry.minPlain) + " .. " + number(entry.maxPlain);
-    std::printf("  %-8u %-24s %-8s %5d  %-9.6f %-14s %-22s %s\n", entry.info.id, title.c_str(),
-                entry.units.empty() ? "-" : entry.units.c_str(), entry.info.stepCount, normalized,
-                text.c_str(), range.c_str(), parameterFlags(entry.info.flags).c_str());
+    char value[32];
+    std::snprintf(value, sizeof(value), "%.6f", normalized);
+    rows.push_back({std::to_string(entry.info.id), "\"" + entry.title + "\"",
+                    entry.units.empty() ? "-" : entry.units, std::to_string(entry.info.stepCount),
+                    value, "(" + parameters.text(entry, normalized) + ")",
+                    number(entry.minPlain) + " .. " + number(entry.maxPlain),
+                    parameterFlags(entry.info.flags)});
+  }
+  std::array<size_t, 8> widths = {8, 24, 8, 5, 9, 14, 22, 0};
+  for (const auto& row : rows)
+    for (size_t c = 0; c + 1 < row.size(); ++c)
+      widths[c] = std::max(widths[c], row[c].size());
+  for (const auto& row : rows)
+  {
+    std::string line = " ";
+    for (size_t c = 0; c < row.size(); ++c)
+    {
+      // The steps right-aligned, with a second space after them.
+      const size_t pad = widths[c] > row[c].size() ? widths[c] - row[c].size() : 0;
+      line += c == 3 ? " " + std::string(pad, ' ') + row[c] + " "
+                     : " " + row[c] + (c + 1 < row.size() ? std::string(pad, ' ') : "");
+    }
+    std::printf("%s\n", line.c_str());
   }
 }
 

@@ -11,9 +11,9 @@ namespace
 
 volatile std::sig_atomic_t flag = 0;
 
-void onSignal(int)
+void onSignal(int signal)
 {
-  flag = 1;
+  flag = signal;
 }
 
 } // namespace
@@ -32,6 +32,11 @@ void Interruption::install()
 bool Interruption::requested()
 {
   return flag != 0;
+}
+
+int Interruption::signalNumber()
+{
+  return flag;
 }
 
 } // namespace tovrel

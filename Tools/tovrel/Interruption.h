@@ -12,6 +12,8 @@ public:
   // Catches SIGINT, SIGTERM and SIGHUP from now on.
   static void install();
   static bool requested();
+  // The signal that asked, 0 while none has; a command it ends exits with 128 + its number.
+  static int signalNumber();
 };
 
 } // namespace tovrel

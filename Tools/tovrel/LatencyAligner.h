@@ -27,6 +27,9 @@ public:
   // belong in the output to kept (which it clears first).
   void push(const double* interleaved, size_t frames, std::vector<double>& kept);
 
+  // The input turned out to end at that many frames (a stream, or a header that promised more).
+  void setInputFrames(uint64_t frames) { total = frames; }
+
   bool done() const { return written >= total; }
   uint64_t framesWritten() const { return written; }
 

@@ -21,14 +21,19 @@ void LevelMeter::add(const double* samples, size_t n)
 {
   for (size_t i = 0; i < n; ++i)
   {
+    if (!std::isfinite(samples[i]))
+    {
+      ++notFinite;
+      continue;
+    }
     const double magnitude = std::fabs(samples[i]);
     if (magnitude > peak)
       peak = magnitude;
     if (magnitude > 1.0)
       ++beyondFullScale;
     sumOfSquares += samples[i] * samples[i];
+    ++count;
   }
-  count += n;
 }
 
 double LevelMeter::peakDb() const

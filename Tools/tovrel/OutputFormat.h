@@ -18,6 +18,8 @@ int chooseOutputFormat(const std::string& outputPath, int inputFormat, int sampl
 std::string describeFormat(int format);
 // "WAV (Microsoft)": the container alone.
 std::string containerName(int format);
+// Bytes per sample of the plain encodings (PCM, float, A-law and u-law), 0 for the others.
+int bytesPerSample(int format);
 // True for integer encodings, which clip beyond full scale.
 bool isIntegerFormat(int format);
 

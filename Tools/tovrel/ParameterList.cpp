@@ -54,24 +54,34 @@ ParameterList::ParameterList(IEditController& controller) : edit(controller)
 
 const ParameterEntry& ParameterList::find(std::string_view name) const
 {
-  const ParameterEntry* found = nullptr;
+  std::vector<const ParameterEntry*> titled;
   for (const auto& entry : list)
+    if (entry.title == name)
+      titled.push_back(&entry);
+  // Which of them the user means only the user knows: a host's bypass may share its title with
+  // one of the plug-in's own, and 1 means the opposite for the two.
+  if (titled.size() > 1)
   {
-    if (entry.title != name)
-      continue;
-    // A host's own bypass parameter may share its title with one of the plug-in's.
-    if (!found || (found->info.flags & ParameterInfo::kIsBypass))
-      found = &entry;
+    std::string which;
+    for (size_t i = 0; i < titled.size(); ++i)
+    {
+      const ParameterEntry& entry = *titled[i];
+      which += i == 0 ? "" : i + 1 == titled.size() ? " and " : ", ";
+      which += "id " + std::to_string(entry.info.id) + " (" + meaningOfOne(entry) + ")";
+    }
+    throw ToolError("\"" + std::string(name) + "\" names " + std::to_string(titled.size()) +
+                    " parameters: " + which + "; name one by its id, as in --set " +
+                    std::to_string(titled.back()->info.id) + "=1");
   }
-  if (!found && !name.empty() &&
+  if (titled.size() == 1)
+    return *titled.front();
+  if (!name.empty() &&
       std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
   {
     for (const auto& entry : list)
       if (std::to_string(entry.info.id) == name)
-        found = &entry;
+        return entry;
   }
-  if (found)
-    return *found;
 
   std::string known;
   for (const auto& entry : list)
@@ -80,10 +90,25 @@ const ParameterEntry& ParameterList::find(std::string_view name) const
       continue;
     if (!known.empty())
       known += ", ";
-    known += "\"" + entry.title + "\"";
+    known += "\"" + entry.title + "\" (" + std::to_string(entry.info.id) + ")";
   }
   throw ToolError("unknown parameter \"" + std::string(name) +
                   "\"; known: " + (known.empty() ? "none" : known));
+}
+
+std::string ParameterList::meaningOfOne(const ParameterEntry& entry) const
+{
+  const double low = std::min(entry.minPlain, entry.maxPlain);
+  const double high = std::max(entry.minPlain, entry.maxPlain);
+  if (!(low <= 1.0 && 1.0 <= high))
+    return "from " + plainText(low) + " to " + plainText(high);
+  const double normalized = std::clamp(edit.plainParamToNormalized(entry.info.id, 1.0), 0.0, 1.0);
+  std::string meaning = "1 = \"" + text(entry, normalized) + "\"";
+  if (entry.info.flags & ParameterInfo::kIsBypass)
+    meaning += ", the host's bypass: the plug-in bypassed";
+  else if (std::fabs(normalized - entry.info.defaultNormalizedValue) < 1e-9)
+    meaning += ", its default";
+  return meaning;
 }
 
 double ParameterList::normalizedFor(const ParameterEntry& entry, double plain) const
@@ -98,7 +123,29 @@ double ParameterList::normalizedFor(const ParameterEntry& entry, double plain) c
     throw ToolError("value " + plainText(plain) + " of \"" + entry.title + "\" is out of range " +
                     plainText(low) + " to " + plainText(high) +
                     (entry.units.empty() ? "" : " " + entry.units));
-  return std::clamp(edit.plainParamToNormalized(entry.info.id, plain), 0.0, 1.0);
+  const double normalized = std::clamp(edit.plainParamToNormalized(entry.info.id, plain), 0.0, 1.0);
+  const int32 steps = entry.info.stepCount;
+  if (steps <= 0)
+    return normalized;
+  // A stepped parameter takes only its steps; the plug-in would round anything in between.
+  const double step = std::round(normalized * steps);
+  const double stepPlain = edit.normalizedParamToPlain(entry.info.id, step / steps);
+  if (std::fabs(plain - stepPlain) > 1e-6 * (high - low) / steps)
+  {
+    std::string values;
+    if (steps <= 10)
+      for (int32 k = 0; k <= steps; ++k)
+        values += (k == 0       ? ""
+                   : k == steps ? " or "
+                                : ", ") +
+                  plainText(edit.normalizedParamToPlain(entry.info.id, double(k) / steps));
+    else
+      values = "one of its " + std::to_string(steps + 1) + " steps from " + plainText(low) +
+               " to " + plainText(high);
+    throw ToolError("value " + plainText(plain) + " of \"" + entry.title +
+                    "\" lies between its steps: it takes " + values);
+  }
+  return step / steps;
 }
 
 std::string ParameterList::text(const ParameterEntry& entry, double normalized) const

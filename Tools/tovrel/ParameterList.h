@@ -36,9 +36,9 @@ public:
 
   const std::vector<ParameterEntry>& entries() const { return list; }
 
-  // The parameter with that title (or, failing that, that numeric id). Among parameters of the
-  // same title, the one that is not the host-bypass parameter. Throws ToolError listing the
-  // known titles.
+  // The parameter with that title (or, failing that, that numeric id). Throws ToolError listing
+  // the known titles with their ids, or, for a title that several parameters have, naming
+  // their ids and what 1 means for each.
   const ParameterEntry& find(std::string_view name) const;
   // The normalised value of a plain value; throws ToolError when the value lies outside the
   // parameter's range or the parameter is read-only.
@@ -50,6 +50,9 @@ public:
   std::string text(const ParameterEntry& entry, double normalized) const;
 
 private:
+  // "1 = \"on\", the host's bypass: ...", "1 = \"1\", its default", or the range without 1.
+  std::string meaningOfOne(const ParameterEntry& entry) const;
+
   Steinberg::Vst::IEditController& edit;
   std::vector<ParameterEntry> list;
 };

@@ -14,7 +14,9 @@
 #include "SoundFileReader.h"
 #include "SoundFileWriter.h"
 #include "ToolError.h"
+#include "Warning.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -41,8 +43,9 @@ constexpr std::string_view usage =
   to the file written, a device such as /dev/null is written into. Prints the peak and RMS
   levels of IN and OUT.
   --sidechain SC    a file of IN's sample rate and length for the plug-in's sidechain input
-  --set NAME=VALUE  a parameter by its title (or numeric id) and plain value, as "tovrel info"
-                    lists them; given in the first block
+  --set NAME=VALUE  a parameter by its title (or numeric id, for a title that several share)
+                    and plain value in decimal notation (a switch: one of its steps), as
+                    "tovrel info" lists them; given in the first block
   --block N         frames per block, 1 to 65536 (default 512)
   --bits 32|64      sample size (default 64 when the plug-in can, else 32)
   --plugin PATH     the .vst3 bundle (default: the Tovrel bundle of this build, else
@@ -81,6 +84,66 @@ int chooseSampleSize(IAudioProcessor& processor, const std::optional<std::string
   throw ToolError("--bits must be 32 or 64, not \"" + *bits + "\"");
 }
 
+// The plug-in's switch that keys the compressor from the sidechain ("External Sidechain"), by
+// its title; null when it has none.
+const ParameterEntry* sidechainSwitch(const ParameterList& parameters)
+{
+  for (const auto& entry : parameters.entries())
+  {
+    std::string title = entry.title;
+    for (char& c : title)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (entry.info.stepCount == 1 && !(entry.info.flags & ParameterInfo::kIsReadOnly) &&
+        title.find("sidechain") != std::string::npos)
+      return &entry;
+  }
+  return nullptr;
+}
+
+// A sidechain file that the plug-in will not listen to, or a key from a sidechain that is not
+// there.
+void checkSidechainUse(const ParameterList& parameters, IEditController& controller,
+                       const std::vector<ParameterChange>& changes,
+                       const SoundFileReader* sidechain)
+{
+  const ParameterEntry* entry = sidechainSwitch(parameters);
+  if (!entry)
+    return;
+  double value = controller.getParamNormalized(entry->info.id);
+  for (const auto& change : changes)
+    if (change.id == entry->info.id)
+      value = change.normalized;
+  const std::string title = "\"" + entry->title + "\"";
+  if (sidechain && value < 0.5)
+    warn("process", "--sidechain " + sidechain->path() + " goes unheard while " + title +
+                        " is 0: the plug-in keys from the input (--set " +
+                        title.substr(0, title.size() - 1) + "=1\" keys from the sidechain)");
+  if (!sidechain && value >= 0.5)
+    warn("process", title + " is 1 but no --sidechain is given: the plug-in keys from silence");
+}
+
+void warnOfPromise(const SoundFileReader& file)
+{
+  if (const auto promised = file.promisedFrames())
+    warn("process", file.path() + ": its header promises " + std::to_string(*promised) +
+                        " frames, the file holds " + std::to_string(file.framesRead()) +
+                        "; those were processed");
+}
+
+// ", 2 non-finite samples ...", or nothing.
+std::string nonFiniteText(uint64_t count, const char* what)
+{
+  return count ? ", " + counted(count, "non-finite sample") + what : "";
+}
+
+// "155x", "1.5x", "0.0021x": two significant digits below 10.
+std::string speedText(double factor)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), factor >= 10.0 ? "%.0fx" : "%.2gx", factor);
+  return text;
+}
+
 int run(const std::vector<std::string>& words)
 {
   const Arguments args(words, {"sidechain", "set", "block", "bits", "plugin"});
@@ -101,13 +164,15 @@ int run(const std::vector<std::string>& words)
     if (sidechain->sampleRate() != input.sampleRate())
       throw ToolError("sidechain " + *scPath + " has " + std::to_string(sidechain->sampleRate()) +
                       " Hz, " + inPath + " has " + std::to_string(input.sampleRate()) + " Hz");
-    if (sidechain->frames() != input.frames())
-      throw ToolError("sidechain " + *scPath + " is " + std::to_string(sidechain->frames()) +
-                      " frames long, " + inPath + " is " + std::to_string(input.frames()));
+    // Streams tell their lengths only at their ends.
+    if (sidechain->frames() && input.frames() && *sidechain->frames() != *input.frames())
+      throw ToolError("sidechain " + *scPath + " is " + std::to_string(*sidechain->frames()) +
+                      " frames long, " + inPath + " is " + std::to_string(*input.frames()));
   }
 
   PluginHost host(args.value("plugin").value_or(defaultPluginPath()));
-  const ParameterList parameters(*host.plugin().controller());
+  IEditController& controller = *host.plugin().controller();
+  const ParameterList parameters(controller);
   const auto changes = parameters.parseSettings(args.values("set"));
   const int sampleSize = chooseSampleSize(*host.plugin().processor(), args.value("bits"));
   const BusLayout layout =
@@ -115,12 +180,12 @@ int run(const std::vector<std::string>& words)
 
   const int format =
       chooseOutputFormat(outPath, input.format(), input.sampleRate(), input.channels());
+  checkSidechainUse(parameters, controller, changes, sidechain.get());
   Interruption::install();
   OutputFile file(outPath);
   SoundFileWriter output(file, outPath, format, input.sampleRate(), input.channels(),
-                         static_cast<uint64_t>(input.frames()));
-  const auto total = static_cast<uint64_t>(input.frames());
-  ProgressBar bar(total, static_cast<uint64_t>(input.sampleRate()) * 30);
+                         input.frames());
+  ProgressBar bar(input.frames().value_or(0), static_cast<uint64_t>(input.sampleRate()) * 30);
   const auto started = std::chrono::steady_clock::now();
   FileRenderer renderer(host, layout, sampleSize, blockSize);
   const RenderReport report = renderer.run(input, sidechain.get(), output, changes,
@@ -131,11 +196,25 @@ int run(const std::vector<std::string>& words)
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  const double duration = static_cast<double>(total) / input.sampleRate();
-  std::printf("in:        %s (%d Hz, %s, %.3f s, %s)  peak %s  RMS %s\n", inPath.c_str(),
+  warnOfPromise(input);
+  if (sidechain)
+    warnOfPromise(*sidechain);
+  if (report.input.nonFinite())
+    warn("process", inPath + " holds " + counted(report.input.nonFinite(), "non-finite sample") +
+                        " (NaN or infinity), which the plug-in got as they are");
+  const bool replaced = output.replacedSamples() > 0;
+  if (report.output.nonFinite())
+    warn(
+        "process",
+        "the plug-in put out " + counted(report.output.nonFinite(), "non-finite sample") +
+            (replaced ? ", written as 0 (NaN) or full scale (infinity)" : ", written as they are"));
+
+  const double duration = static_cast<double>(report.inputFrames) / input.sampleRate();
+  std::printf("in:        %s (%d Hz, %s, %.3f s, %s)  peak %s  RMS %s%s\n", inPath.c_str(),
               input.sampleRate(), channelName(input.channels()), duration,
               describeFormat(input.format()).c_str(), formatDb(report.input.peakDb()).c_str(),
-              formatDb(report.input.rmsDb()).c_str());
+              formatDb(report.input.rmsDb()).c_str(),
+              nonFiniteText(report.input.nonFinite(), "").c_str());
   if (sidechain)
     std::printf("sidechain: %s (%s)\n", sidechain->path().c_str(),
                 channelName(sidechain->channels()));
@@ -143,14 +222,17 @@ int run(const std::vector<std::string>& words)
               describeFormat(output.format()).c_str(), formatDb(report.output.peakDb()).c_str(),
               formatDb(report.output.rmsDb()).c_str());
   if (isIntegerFormat(format) && report.output.overs() > 0)
-    std::printf(", %llu samples clipped", static_cast<unsigned long long>(report.output.overs()));
-  std::printf("\nplug-in:   %s, layout %s, %d-bit, blocks of %d, latency %llu samples%s\n",
+    std::printf(", %s clipped", counted(report.output.overs(), "sample").c_str());
+  std::printf("%s\n", nonFiniteText(report.output.nonFinite(),
+                                    replaced ? " written as 0 or full scale" : "")
+                          .c_str());
+  std::printf("plug-in:   %s, layout %s, %d-bit, blocks of %d, latency %llu samples%s\n",
               host.name().c_str(), layout.name().c_str(), sampleSize == kSample64 ? 64 : 32,
               blockSize, static_cast<unsigned long long>(report.latency),
               report.latency ? " compensated" : "");
   std::printf("time:      %.2f s", seconds);
   if (seconds > 0.0 && duration > 0.0)
-    std::printf(" (%.0fx real time)", duration / seconds);
+    std::printf(" (%s real time)", speedText(duration / seconds).c_str());
   std::printf("\n");
   return 0;
 }

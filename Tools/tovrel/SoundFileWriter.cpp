@@ -43,30 +43,6 @@ bool has32BitSizes(int format)
   }
 }
 
-// Bytes per sample of the plain encodings; 0 for the others.
-int bytesPerSample(int format)
-{
-  switch (subtypeOf(format))
-  {
-  case SF_FORMAT_PCM_S8:
-  case SF_FORMAT_PCM_U8:
-  case SF_FORMAT_ULAW:
-  case SF_FORMAT_ALAW:
-    return 1;
-  case SF_FORMAT_PCM_16:
-    return 2;
-  case SF_FORMAT_PCM_24:
-    return 3;
-  case SF_FORMAT_PCM_32:
-  case SF_FORMAT_FLOAT:
-    return 4;
-  case SF_FORMAT_DOUBLE:
-    return 8;
-  default:
-    return 0;
-  }
-}
-
 bool hasNonFinite(int format)
 {
   return subtypeOf(format) == SF_FORMAT_FLOAT || subtypeOf(format) == SF_FORMAT_DOUBLE;

@@ -1,6 +1,7 @@
 // tovrel: a command-line VST3 host for Tovrel (and any other VST3 effect).
 
 #include "Command.h"
+#include "Interruption.h"
 #include "ToolError.h"
 
 #include <cstdio>
@@ -47,6 +48,16 @@ int main(int argc, char** argv)
     return 2;
   }
   const std::vector<std::string> words(argv + 2, argv + argc);
+  for (const auto& word : words)
+  {
+    if (word == "--")
+      break;
+    if (word == "--help" || word == "-h")
+    {
+      std::printf("%.*s\n", static_cast<int>(command->usage.size()), command->usage.data());
+      return 0;
+    }
+  }
   try
   {
     return command->run(words);
@@ -54,6 +65,9 @@ int main(int argc, char** argv)
   catch (const tovrel::ToolError& error)
   {
     std::fprintf(stderr, "tovrel %s: %s\n", name.c_str(), oneLine(error.what()).c_str());
+    // As a shell reports a command that a signal ended.
+    if (tovrel::Interruption::requested())
+      return 128 + tovrel::Interruption::signalNumber();
   }
   catch (const std::exception& error)
   {

@@ -182,18 +182,27 @@ TEST_F(OutputFiles, AnExistingFileIsReplacedWholeWithItsPermissions)
 
 TEST_F(OutputFiles, AFileThatTheUserMayNotWriteIsRefused)
 {
-  // Root may write anything: the tool then runs as another user.
-  ToolOptions options;
   const std::string out = folder.file("read-only.wav");
   std::ofstream(out) << "the previous take\n";
   ASSERT_EQ(chmod(out.c_str(), 0444), 0);
+  // Root may write anything: the tool then runs as another user, from copies of the tool and
+  // the bundle that this user can reach wherever the build lies.
+  ToolOptions options;
+  std::string bundle = tovrelBundle();
+  ScratchFolder copies;
   if (geteuid() == 0)
   {
     options.user = 65534;
+    options.program = copies.file("tovrel");
+    bundle = copies.file("Tovrel.vst3");
+    fs::copy_file(TOVREL_TOOL, *options.program);
+    fs::copy(tovrelBundle(), bundle, fs::copy_options::recursive);
+    ASSERT_EQ(chmod(copies.file("").c_str(), 0755), 0);
     ASSERT_EQ(chmod(folder.file("").c_str(), 0777), 0);
     ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
   }
-  const ToolResult result = process(out, options);
+  const ToolResult result = runTovrel(
+      {"process", folder.file("in.wav"), out, "--plugin", bundle, "--set", "8=0"}, options);
   expectError(result, "cannot write " + out + ": Permission denied");
   EXPECT_EQ(fileContents(out), "the previous take\n");
   EXPECT_EQ(permissionsOf(out), 0444u);

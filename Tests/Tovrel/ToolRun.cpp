@@ -59,7 +59,7 @@ ToolResult runTovrel(const std::vector<std::string>& arguments, const ToolOption
   if (outFd < 0 || errFd < 0)
     throw std::runtime_error("cannot make the files for the tool's output");
 
-  std::vector<std::string> words{TOVREL_TOOL};
+  std::vector<std::string> words{options.program.value_or(TOVREL_TOOL)};
   words.insert(words.end(), arguments.begin(), arguments.end());
   const std::vector<char*> argv = pointersTo(words);
   std::vector<std::string> environment = environmentWith(options.environment);

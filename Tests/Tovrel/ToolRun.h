@@ -23,9 +23,10 @@ using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 struct ToolOptions
 {
   EnvironmentChanges environment;
-  std::optional<uid_t> user;        // run as this user (and group of that number)
-  std::optional<std::string> input; // the tool's standard input, through a pipe
-  bool endlessInput = false;        // ... followed by zeros for ever
+  std::optional<std::string> program; // a copy of the tool to run in its place
+  std::optional<uid_t> user;          // run as this user (and group of that number)
+  std::optional<std::string> input;   // the tool's standard input, through a pipe
+  bool endlessInput = false;          // ... followed by zeros for ever
   // Polled while the tool runs; once it holds, the tool gets the signal.
   std::function<bool()> signalWhen;
   int signal = 0;

@@ -4,7 +4,7 @@
 // interleaved samples as doubles (PCM scaled to -1..1). Its length is known before reading,
 // except for a stream that does not give it (Ogg from a pipe, a WAV stream with the sizes of a
 // recording still under way). A WAV or AIFF header may promise more frames than the file holds:
-// the frames it holds are read and the promise is kept for a warning.
+// the frames it holds are read and the promise is kept for a warning (main thread).
 
 #include <sndfile.h>
 

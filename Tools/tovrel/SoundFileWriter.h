@@ -4,7 +4,7 @@
 // a write that fails anywhere, in the encoders' closing flush too, fails the file. WAV is
 // written as RF64 when its samples outgrow WAV's 32-bit sizes (or may, when the length is not
 // known in advance); the other containers with 32-bit sizes refuse what they cannot hold
-// instead of wrapping their sizes around.
+// instead of wrapping their sizes around (main thread).
 
 #include "ByteSink.h"
 

@@ -15,7 +15,7 @@ public:
   {
     const std::uint64_t ka = std::bit_cast<std::uint64_t>(a);
     const std::uint64_t kb = std::bit_cast<std::uint64_t>(b);
-    if (!valid || ka != keyA || kb != keyB)
+    if (!valid || ka != keyA || kb != keyB) [[unlikely]]
     {
       value = f(a, b);
       keyA = ka;

@@ -122,6 +122,7 @@ void Tovrel::OnParamChange(int paramIdx)
 void Tovrel::OnReset()
 {
   mCompressor = compressor();
+  mLastSetUp = SetUpInputs(); // the first processed sample sets the fresh gain computer up
 }
 
 bool Tovrel::SerializeState(IByteChunk& chunk) const

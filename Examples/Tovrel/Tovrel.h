@@ -15,6 +15,8 @@
 #include "svFilter.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 
 // The parameters' indices, which are also their identifiers at the host.
 struct ParamIndex
@@ -68,31 +70,52 @@ public:
   void OnReset() override;
 
 private:
-  friend class TovrelProbe; // the tests' window on the members
+  friend class TovrelProbe;     // the tests' window on the members
+  friend class TovrelPassProbe; // the benchmarks' window on the block routine's passes
+
+  // The values a sample's set-ups take: "Ratio", "Attack", "Release" and "Threshold" as read.
+  struct SetUpInputs
+  {
+    double ratio = 0.0;
+    double attack = 0.0;
+    double release = 0.0;
+    double threshold = 0.0;
+    bool valid = false; // set once they have set the gain computer up
+    // Whether set-ups with these values leave the gain computer as the `last` ones did: the same
+    // bits, and no NaN where a setter compares (a NaN always differs).
+    bool sameAs(const SetUpInputs& last) const
+    {
+      auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+      // Ratio and threshold differ from every value when NaN, so also from their own bits.
+      return last.valid && bits(ratio) == bits(last.ratio) && bits(attack) == bits(last.attack) &&
+             bits(release) == bits(last.release) && bits(threshold) == bits(last.threshold) &&
+             ratio == ratio && threshold == threshold;
+    }
+  };
 
   // audio thread: the processed samples start to start + n - 1 (n at most
   // TovrelWorkspace::kFrames) in passes; returns the meter value after the last.
   double ProcessChunk(double** inputs, double** outputs, int start, int n, double vuCoefficient);
-  // audio thread: every per-sample read in the routine's order, the offset, the detector and the
-  // gain computer's set-ups, then the envelope (EnvelopeRun, from the follower's state `before`
-  // the chunk).
+  // audio thread: every per-sample read in the routine's order, the offset and the detector;
+  // SetUpAfter sets the gain computer up with sample i's values (the next sample's run starts);
+  // EnvelopeChunk then steps the envelope over the chunk.
   void DetectChunk(double** inputs, int start, int n);
-  void EnvelopeRun(const envFollower& before, int n);
+  void SetUpAfter(int i, int n, const SetUpInputs& in);
+  void EnvelopeChunk(int n);
   // audio thread: the levels, the gains in dB and the linear gains.
   void GainChunk(int n);
   // audio thread: the gain stage and the dry path, oversampled where the sample asked for it;
-  // OversampleRun does samples from to from + n - 1, all of which asked for it.
-  void GainStageChunk(int n);
-  void OversampleRun(int from, int n);
-  // audio thread: the wet chain: the 5 Hz sections, the saturator's tangents, then the saturator,
-  // the 15 Hz sections, output gain, mix, output and meter (WetChunkWith); returns the meter.
-  double WetChunk(double** outputs, int start, int n, double vuCoefficient);
-  // The high-pass steps and the rest of the wet chain with a given high-pass step: with or
-  // without the reset of a state that is no longer finite.
-  template <double (*Step)(svFilter&, double)>
-  static void HighPassRun(svFilter& f, const double* x, double* y, int n);
-  template <double (*Step)(svFilter&, double)>
-  double WetChunkWith(double** outputs, int start, int n, double vuCoefficient);
+  // OversampleRun does samples from to from + n - 1 of the chunk, all of which asked for it.
+  void GainStageChunk(double** inputs, int start, int n);
+  void OversampleRun(double** inputs, int start, int from, int n);
+  // audio thread: the wet chain: the 5 Hz sections, the saturator's tangents, the saturator,
+  // the 15 Hz sections, output gain, mix, output and meter; returns the meter. WetRun steps the
+  // sections without their reset of a state that is no longer finite (such a state stays so),
+  // WetChunk checks the states after it and runs the chunk again with WetRunChecked, whose steps
+  // reset, if one has gone.
+  double WetChunk(double** inputs, double** outputs, int start, int n, double vuCoefficient);
+  double WetRun(double** inputs, double** outputs, int start, int n, double vuCoefficient);
+  double WetRunChecked(double** inputs, double** outputs, int start, int n, double vuCoefficient);
   // audio thread: the four high-pass set-ups, skipped while the rate keeps its bits.
   void SetUpHighPasses(double fs);
   // audio thread: "Bypass" at 0 for the whole block.
@@ -130,6 +153,7 @@ private:
   simd::Isa mIsa = simd::bestIsa();
   bool mHighPassesSetUp = false;
   double mHighPassRate = 0.0;
+  SetUpInputs mLastSetUp; // the values of the gain computer's last set-ups; invalid after reset
   RememberedValue mAttackCoefficient;
   RememberedValue mReleaseCoefficient;
   RememberedValue mVuCoefficient;

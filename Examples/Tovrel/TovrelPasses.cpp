@@ -8,12 +8,17 @@
 
 #include "Tovrel.h"
 
+#include "GainBatch.h"
+#include "HighPassPair.h"
 #include "VectorMath.h"
 #include "saturate.h"
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -39,7 +44,7 @@ inline double ShapeDetector(double det, double r, const double* decay, int steps
   const int truncated = static_cast<int>(inTable);
   const int index = truncated + (truncated < inTable ? 1 : 0);
   double e = decay[index];
-  if (det > steps) // beyond the table, +infinity included
+  if (det > steps) [[unlikely]] // beyond the table, +infinity included
     e = std::exp(-std::ceil(det) / 441);
   const double T = 1 - (det + 192) * r;
   const double C = T + (1 - T) * e;
@@ -58,18 +63,21 @@ double Tovrel::ProcessChunk(double** inputs, double** outputs, int start, int n,
 {
   DetectChunk(inputs, start, n);
   GainChunk(n);
-  GainStageChunk(n);
-  return WetChunk(outputs, start, n, vuCoefficient);
+  GainStageChunk(inputs, start, n);
+  return WetChunk(inputs, outputs, start, n, vuCoefficient);
 }
 
 void Tovrel::DetectChunk(double** inputs, int start, int n)
 {
   TovrelWorkspace& w = mWork;
   compressor& c = mCompressor;
-  const envFollower before = c; // the envelope's state at the start of the chunk
-  w.knee[0] = {0, c.ratio, c.thresholdDb, c.kneeWidth, c.kneeLow, c.kneeHigh};
-  w.kneeRuns = 1;
+  w.runs[0] = {
+      0, c.attackCoef, c.releaseCoef, {c.ratio, c.thresholdDb, c.kneeWidth, c.kneeLow, c.kneeHigh}};
+  w.runCount = 1;
   w.lastSampleDerivedKnee = false;
+  // The offset's sign flips every sample: sample i takes d0 for even i and -d0 for odd i.
+  const double d0 = mDenormal;
+  w.offset = d0;
 
   // Every input is read here, before any output is written: the host may pass one buffer for
   // both.
@@ -79,15 +87,11 @@ void Tovrel::DetectChunk(double** inputs, int start, int n)
   const double* scR = inputs[3] + start;
   for (int i = 0; i < n; ++i)
   {
-    w.inL[i] = inL[i];
-    w.inR[i] = inR[i];
-    const double d = mDenormal;
-    mDenormal = -d;
+    const double d = i % 2 == 0 ? d0 : -d0;
     const double inLo = inL[i] - d;
     const double inRo = inR[i] - d;
     w.inLo[i] = inLo;
     w.inRo[i] = inRo;
-    w.outOffset[i] = -d;
 
     double detL = inLo;
     double detR = inRo;
@@ -98,32 +102,16 @@ void Tovrel::DetectChunk(double** inputs, int start, int n)
     }
     const double det = (detL + detR) * 0.5; // signed mean: opposite polarities cancel
 
-    // The gain step on this value comes in the next passes, with the coefficients and the knee
-    // as they stand now.
+    // The gain step on this value comes in the next loops, with the set-ups as they stand now.
     const double r = mRatio.load(kRelaxed);
-    w.detector[i] = ShapeDetector(det, r, mShapeDecay, kShapeSteps);
-    w.attack[i] = c.attackCoef;
-    w.release[i] = c.releaseCoef;
+    w.detector[i] = std::fabs(ShapeDetector(det, r, mShapeDecay, kShapeSteps));
 
-    // The set-ups follow the gain step, so a new value reaches the next sample's gain. The time
-    // coefficients are what setAttack and setRelease would store; 0 ms of hold is 0 samples at
-    // any rate, what setHold(0) stores.
-    const double rate = c.sampleRate;
-    c.attackCoef = mAttackCoefficient(mAttack.load(kRelaxed), rate, TimeCoefficient);
-    c.releaseCoef = mReleaseCoefficient(mRelease.load(kRelaxed), rate, TimeCoefficient);
-    c.holdSamples = 0;
-    const double threshold = (mThreshold.load(kRelaxed) - 10) * 1.5;
-    const double kneeFactor = 1 / r;
-    // The setters derive the knee only when a value differs (a NaN always does).
-    const bool derives = r != c.ratio || threshold != c.thresholdDb || kneeFactor != c.kneeFactor;
-    if (derives)
-    {
-      c.setRatio(r);
-      c.setThreshold(threshold);
-      c.setKnee(kneeFactor);
-      w.knee[w.kneeRuns++] = {i + 1, c.ratio, c.thresholdDb, c.kneeWidth, c.kneeLow, c.kneeHigh};
-    }
-    w.lastSampleDerivedKnee = derives;
+    // The set-ups follow the gain step, so a new value reaches the next sample's gain. Values
+    // with the bits of the last set-ups' give the same set-ups, which are then left out.
+    const SetUpInputs in{r, mAttack.load(kRelaxed), mRelease.load(kRelaxed),
+                         mThreshold.load(kRelaxed)};
+    if (!in.sameAs(mLastSetUp)) [[unlikely]]
+      SetUpAfter(i, n, in);
 
     // The rest of this sample's reads, in the routine's order.
     w.oversampling[i] = mOversampling.load(kRelaxed);
@@ -131,47 +119,81 @@ void Tovrel::DetectChunk(double** inputs, int start, int n)
     w.mix[i] = mMix.load(kRelaxed);
     w.processOn[i] = mProcessOn.load(kRelaxed);
   }
-  EnvelopeRun(before, n);
+  if (n <= 0)
+    return;
+  mDenormal = n % 2 == 0 ? d0 : -d0;
+  c.holdSamples = 0; // what setHold(0) stores
+  EnvelopeChunk(n);
 }
 
-void Tovrel::EnvelopeRun(const envFollower& before, int n)
+void Tovrel::SetUpAfter(int i, int n, const SetUpInputs& in)
 {
+  // The time coefficients are what setAttack and setRelease would store.
   TovrelWorkspace& w = mWork;
   compressor& c = mCompressor;
-  // Without a hold (the set-ups store 0 samples) the step is one of two one-pole moves toward
-  // |x|; the rise sets the hold count to the 0 it already is. A state that is no longer finite
-  // stays so in every later step, so the check of the step's reset waits for the chunk's end.
-  if (before.holdSamples == 0 && before.holdCounter == 0)
+  const double rate = c.sampleRate;
+  c.attackCoef = mAttackCoefficient(in.attack, rate, TimeCoefficient);
+  c.releaseCoef = mReleaseCoefficient(in.release, rate, TimeCoefficient);
+  const double threshold = (in.threshold - 10) * 1.5;
+  const double kneeFactor = 1 / in.ratio;
+  // The setters derive the knee only when a value differs (a NaN always does).
+  const bool derives =
+      in.ratio != c.ratio || threshold != c.thresholdDb || kneeFactor != c.kneeFactor;
+  c.setRatio(in.ratio);
+  c.setThreshold(threshold);
+  c.setKnee(kneeFactor);
+  w.lastSampleDerivedKnee = derives && i == n - 1;
+  mLastSetUp = in;
+  mLastSetUp.valid = true;
+  // From the next sample on.
+  TovrelWorkspace::Run& last = w.runs[w.runCount - 1];
+  const TovrelWorkspace::Run next{i + 1,
+                                  c.attackCoef,
+                                  c.releaseCoef,
+                                  {c.ratio, c.thresholdDb, c.kneeWidth, c.kneeLow, c.kneeHigh}};
+  if (last.start == i + 1)
+    last = next;
+  else
+    w.runs[w.runCount++] = next;
+}
+
+void Tovrel::EnvelopeChunk(int n)
+{
+  // The envelope moves toward each sample's detector magnitude with the coefficients of the
+  // sample's run.
+  TovrelWorkspace& w = mWork;
+  compressor& c = mCompressor;
+  for (int run = 0; run < w.runCount; ++run)
   {
-    double e = before.envelope;
-    for (int i = 0; i < n; ++i)
+    const TovrelWorkspace::Run& r = w.runs[run];
+    const int end = run + 1 < w.runCount ? w.runs[run + 1].start : n;
+    if (c.holdSamples == 0 && c.holdCounter == 0)
     {
-      const double a = std::fabs(w.detector[i]);
-      const double coefficient = SelectGreater(a, e, w.attack[i], w.release[i]);
-      e = (e - a) * coefficient + a;
-      w.level[i] = e;
-    }
-    if (std::isfinite(e))
-    {
+      // Without a hold, as the set-ups leave the follower, the step is one of two one-pole moves.
+      double e = c.envelope;
+      for (int i = r.start; i < end; ++i)
+      {
+        e = envFollower::recovered(envFollower::riseOrFall(e, w.detector[i], r.attack, r.release));
+        w.level[i] = e;
+      }
       c.envelope = e;
-      return;
+    }
+    else
+    {
+      // A hold that came from elsewhere: the follower's own step.
+      const double attack = c.attackCoef;
+      const double release = c.releaseCoef;
+      c.attackCoef = r.attack;
+      c.releaseCoef = r.release;
+      for (int i = r.start; i < end; ++i)
+      {
+        w.level[i] = c.envFollower::process(w.detector[i]);
+        c.holdSamples = 0;
+      }
+      c.attackCoef = attack;
+      c.releaseCoef = release;
     }
   }
-  // The follower's own step, with its hold and its reset, sample by sample.
-  const double attack = c.attackCoef;
-  const double release = c.releaseCoef;
-  c.envelope = before.envelope;
-  c.holdCounter = before.holdCounter;
-  for (int i = 0; i < n; ++i)
-  {
-    c.attackCoef = w.attack[i];
-    c.releaseCoef = w.release[i];
-    c.holdSamples = i == 0 ? before.holdSamples : 0;
-    w.level[i] = c.envFollower::process(w.detector[i]);
-  }
-  c.attackCoef = attack;
-  c.releaseCoef = release;
-  c.holdSamples = 0;
 }
 
 void Tovrel::GainChunk(int n)
@@ -182,16 +204,11 @@ void Tovrel::GainChunk(int n)
     w.level[i] = std::fabs(w.level[i]);
   vectormath::log(w.level, w.level, n, mIsa);
   double slope = c.slope;
-  for (int run = 0; run < w.kneeRuns; ++run)
+  for (int run = 0; run < w.runCount; ++run)
   {
-    const TovrelWorkspace::KneeRun& k = w.knee[run];
-    const int end = run + 1 < w.kneeRuns ? w.knee[run + 1].start : n;
-    for (int i = k.start; i < end; ++i)
-    {
-      const double level = w.level[i] * 8.685889638065037; // dB
-      w.gain[i] = compressor::gainForLevel(level, k.ratio, k.thresholdDb, k.kneeWidth, k.kneeLow,
-                                           k.kneeHigh, slope);
-    }
+    const TovrelWorkspace::Run& r = w.runs[run];
+    const int end = run + 1 < w.runCount ? w.runs[run + 1].start : n;
+    gainbatch::gains(w.level + r.start, w.gain + r.start, end - r.start, r.knee, slope, mIsa);
   }
   if (n > 0)
   {
@@ -204,7 +221,7 @@ void Tovrel::GainChunk(int n)
   vectormath::exp(w.gain, w.gain, n, mIsa);
 }
 
-void Tovrel::GainStageChunk(int n)
+void Tovrel::GainStageChunk(double** inputs, int start, int n)
 {
   TovrelWorkspace& w = mWork;
   int from = 0;
@@ -216,23 +233,26 @@ void Tovrel::GainStageChunk(int n)
       ++to;
     if (oversampled)
     {
-      OversampleRun(from, to - from);
+      OversampleRun(inputs, start, from, to - from);
     }
     else
     {
+      // The dry path takes the inputs without the offset.
+      const double* inL = inputs[0] + start;
+      const double* inR = inputs[1] + start;
       for (int i = from; i < to; ++i)
       {
         w.xL[i] = w.gain[i] * w.inLo[i];
         w.xR[i] = w.gain[i] * w.inRo[i];
-        w.dryL[i] = w.inL[i];
-        w.dryR[i] = w.inR[i];
+        w.dryL[i] = inL[i];
+        w.dryR[i] = inR[i];
       }
     }
     from = to;
   }
 }
 
-void Tovrel::OversampleRun(int from, int n)
+void Tovrel::OversampleRun(double** inputs, int start, int from, int n)
 {
   // Zero-stuffed 2x: the first phase carries the sample, the second a zero; the factor 2
   // restores the level, and only the first phase's decimated output is kept. Each filter gets
@@ -249,10 +269,10 @@ void Tovrel::OversampleRun(int from, int n)
     double* x;
     double* dryOut;
   };
-  const Channel channels[2] = {{mUpsampleL, mDownsampleL, mDryDelayL, w.inLo + from, w.inL + from,
-                                w.xL + from, w.dryL + from},
-                               {mUpsampleR, mDownsampleR, mDryDelayR, w.inRo + from, w.inR + from,
-                                w.xR + from, w.dryR + from}};
+  const Channel channels[2] = {{mUpsampleL, mDownsampleL, mDryDelayL, w.inLo + from,
+                                inputs[0] + start + from, w.xL + from, w.dryL + from},
+                               {mUpsampleR, mDownsampleR, mDryDelayR, w.inRo + from,
+                                inputs[1] + start + from, w.xR + from, w.dryR + from}};
   for (const Channel& c : channels)
   {
     halfband::upsample(c.up, c.in, w.upFirst, w.upSecond, n, w.halfBand, mIsa);
@@ -271,106 +291,139 @@ void Tovrel::OversampleRun(int from, int n)
 namespace
 {
 
-// svFilter::process without its reset of a state that is no longer finite: the wet passes check
-// the states once at the end of the chunk instead, since a state that has become NaN or
-// infinite stays non-finite in every later step, and run the chunk again with the reset if one
-// has.
-inline double HighPassStep(svFilter& f, double x)
-{
-  const double t = x - f.ic2eq;
-  const double band = f.a1 * f.ic1eq + f.a2 * t;
-  const double low = f.a3 * t + (f.a2 * f.ic1eq + f.ic2eq);
-  f.ic1eq = 2 * band - f.ic1eq;
-  f.ic2eq = 2 * low - f.ic2eq;
-  return (f.m0 * x + f.m1 * band) + f.m2 * low;
-}
-
-inline double HighPassChecked(svFilter& f, double x)
-{
-  return f.process(x);
-}
-
 bool Finite(const svFilter& f)
 {
   return std::isfinite(f.ic1eq) && std::isfinite(f.ic2eq);
 }
 
+simd::Double2 LoadPair(const double* p)
+{
+  return simd::Sse2::load(p);
+}
+
+// Sample i's output step on its mix: the mix less the offset after its flip (-d, so that each
+// output carries +d; for a chunk that starts at d0, -d0 for even i and d0 for odd i), or, where
+// "Bypass" went to 0 on the main thread during the block, a copy of the input, read before its
+// output is written as the host may pass one buffer for both. Returns the meter's input: the
+// gain, or 0.0 for a copy.
+double OutputStep(const TovrelWorkspace& w, int i, simd::Double2 mixed, const double* inL,
+                  const double* inR, double* outL, double* outR)
+{
+  if (w.processOn[i] == 1)
+  {
+    const simd::Double2 out = mixed - (i % 2 == 0 ? -w.offset : w.offset);
+    outL[i] = out[0];
+    outR[i] = out[1];
+    return w.gain[i];
+  }
+  const double copyL = inL[i];
+  const double copyR = inR[i];
+  outL[i] = copyL;
+  outR[i] = copyR;
+  return 0.0;
+}
+
 } // namespace
 
-double Tovrel::WetChunk(double** outputs, int start, int n, double vuCoefficient)
+double Tovrel::WetChunk(double** inputs, double** outputs, int start, int n, double vuCoefficient)
 {
-  TovrelWorkspace& w = mWork;
-  double* uL = w.u;
-  double* uR = w.u + n;
-  const svFilter saved5[2] = {mHighPass5L, mHighPass5R};
-  HighPassRun<HighPassStep>(mHighPass5L, w.xL, uL, n);
-  HighPassRun<HighPassStep>(mHighPass5R, w.xR, uR, n);
-  if (!Finite(mHighPass5L) || !Finite(mHighPass5R))
-  {
-    mHighPass5L = saved5[0];
-    mHighPass5R = saved5[1];
-    HighPassRun<HighPassChecked>(mHighPass5L, w.xL, uL, n);
-    HighPassRun<HighPassChecked>(mHighPass5R, w.xR, uR, n);
-  }
-
-  vectormath::tan(w.u, w.tanU, 2 * n, mIsa);
-
-  const svFilter saved15[2] = {mHighPass15L, mHighPass15R};
+  const svFilter saved[4] = {mHighPass5L, mHighPass5R, mHighPass15L, mHighPass15R};
   const VUClass savedVu = mVu;
-  double meter = WetChunkWith<HighPassStep>(outputs, start, n, vuCoefficient);
-  if (!Finite(mHighPass15L) || !Finite(mHighPass15R))
+  double meter = WetRun(inputs, outputs, start, n, vuCoefficient);
+  if (!Finite(mHighPass5L) || !Finite(mHighPass5R) || !Finite(mHighPass15L) ||
+      !Finite(mHighPass15R))
   {
-    mHighPass15L = saved15[0];
-    mHighPass15R = saved15[1];
+    mHighPass5L = saved[0];
+    mHighPass5R = saved[1];
+    mHighPass15L = saved[2];
+    mHighPass15R = saved[3];
     mVu = savedVu;
-    meter = WetChunkWith<HighPassChecked>(outputs, start, n, vuCoefficient);
+    meter = WetRunChecked(inputs, outputs, start, n, vuCoefficient);
   }
   return meter;
 }
 
-template <double (*Step)(svFilter&, double)>
-void Tovrel::HighPassRun(svFilter& f, const double* x, double* y, int n)
+double Tovrel::WetRun(double** inputs, double** outputs, int start, int n, double vuCoefficient)
 {
-  for (int i = 0; i < n; ++i)
-    y[i] = Step(f, x[i]);
+  // The 5 Hz sections run a sub-chunk ahead of the rest of the chain, and the saturator's
+  // tangents of a sub-chunk are taken between: the two recursions (the 5 Hz and the 15 Hz steps
+  // with the meter) then run side by side in one loop instead of one after the other. The two
+  // channels of each section share a register; the meter runs in its own.
+  TovrelWorkspace& w = mWork;
+  HighPassPair highPass5(mHighPass5L, mHighPass5R);
+  HighPassPair highPass15(mHighPass15L, mHighPass15R);
+  VUClass vu = mVu;
+  const double* inL = inputs[0] + start;
+  const double* inR = inputs[1] + start;
+  double* outL = outputs[0] + start;
+  double* outR = outputs[1] + start;
+  double meter = 0.0;
+  auto ahead = [&](int i) {
+    simd::Sse2::store(w.u + 2 * i, highPass5.step(simd::Double2{w.xL[i], w.xR[i]}));
+  };
+  auto rest = [&](int i)
+  {
+    const simd::Double2 s = saturateWithTan(LoadPair(w.u + 2 * i), LoadPair(w.tanU + 2 * i));
+    const simd::Double2 wet = highPass15.step(s) * w.outputGain[i];
+    // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
+    const double m = w.mix[i];
+    const simd::Double2 mixed = m * wet + (1.001 - m) * simd::Double2{w.dryL[i], w.dryR[i]};
+    meter = vu.Step(OutputStep(w, i, mixed, inL, inR, outL, outR), vuCoefficient);
+  };
+
+  constexpr int kAhead = 16;
+  int next = std::min(kAhead, n);
+  for (int i = 0; i < next; ++i)
+    ahead(i);
+  vectormath::tan(w.u, w.tanU, 2 * next, mIsa);
+  for (int from = 0; from < n;)
+  {
+    const int to = next;
+    next = std::min(to + kAhead, n);
+    for (int k = 0; from + k < to; ++k)
+    {
+      if (to + k < next)
+        ahead(to + k);
+      rest(from + k);
+    }
+    if (next > to)
+      vectormath::tan(w.u + 2 * to, w.tanU + 2 * to, 2 * (next - to), mIsa);
+    from = to;
+  }
+  highPass5.storeStates(mHighPass5L, mHighPass5R);
+  highPass15.storeStates(mHighPass15L, mHighPass15R);
+  mVu = vu;
+  return meter;
 }
 
-template <double (*Step)(svFilter&, double)>
-double Tovrel::WetChunkWith(double** outputs, int start, int n, double vuCoefficient)
+double Tovrel::WetRunChecked(double** inputs, double** outputs, int start, int n,
+                             double vuCoefficient)
 {
-  const TovrelWorkspace& w = mWork;
-  const double* uL = w.u;
-  const double* uR = w.u + n;
-  const double* tanL = w.tanU;
-  const double* tanR = w.tanU + n;
+  // The sections' own steps with their reset, stage after stage over the chunk.
+  TovrelWorkspace& w = mWork;
+  for (int i = 0; i < n; ++i)
+  {
+    w.u[2 * i] = mHighPass5L.process(w.xL[i]);
+    w.u[2 * i + 1] = mHighPass5R.process(w.xR[i]);
+  }
+  vectormath::tan(w.u, w.tanU, 2 * n, mIsa);
+  const double* inL = inputs[0] + start;
+  const double* inR = inputs[1] + start;
   double* outL = outputs[0] + start;
   double* outR = outputs[1] + start;
   double meter = 0.0;
   for (int i = 0; i < n; ++i)
   {
     const double outputGain = w.outputGain[i];
-    const double wetL = Step(mHighPass15L, saturateWithTan(uL[i], tanL[i])) * outputGain;
-    const double wetR = Step(mHighPass15R, saturateWithTan(uR[i], tanR[i])) * outputGain;
-
-    // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
+    const double wetL =
+        mHighPass15L.process(saturateWithTan(w.u[2 * i], w.tanU[2 * i])) * outputGain;
+    const double wetR =
+        mHighPass15R.process(saturateWithTan(w.u[2 * i + 1], w.tanU[2 * i + 1])) * outputGain;
     const double m = w.mix[i];
     const double mixedL = m * wetL + (1.001 - m) * w.dryL[i];
     const double mixedR = m * wetR + (1.001 - m) * w.dryR[i];
-
-    double vuInput = 0.0;
-    if (w.processOn[i] == 1)
-    {
-      outL[i] = mixedL - w.outOffset[i]; // the offset is -d here, so each output carries +d
-      outR[i] = mixedR - w.outOffset[i];
-      vuInput = w.gain[i];
-    }
-    else
-    {
-      // "Bypass" went to 0 on the main thread during the block: copies from here on.
-      outL[i] = w.inL[i];
-      outR[i] = w.inR[i];
-    }
-    meter = mVu.Step(vuInput, vuCoefficient);
+    meter = mVu.Step(OutputStep(w, i, simd::Double2{mixedL, mixedR}, inL, inR, outL, outR),
+                     vuCoefficient);
   }
   return meter;
 }

@@ -1,48 +1,43 @@
 #pragma once
 
+#include "GainBatch.h"
 #include "HalfBandBatch.h"
 
 // The block routine's working memory. The routine runs a block in chunks of up to kFrames
 // samples and each chunk in passes: the reads of every per-sample value in the routine's order
-// with the detector and the gain computer's set-ups; the envelope; the levels and gains; the gain
-// stage; the 5 Hz sections; the saturator's tangents; the rest of the wet chain, the mix and the
-// meter. These arrays carry the values from pass to pass; they live inside the plug-in object,
-// so the audio path never allocates.
+// with the detector, the envelope and the gain computer's set-ups; the levels and gains; the gain
+// stage; the wet chain (the 5 Hz sections a little ahead of the rest, the saturator's tangents
+// between), the mix and the meter. These arrays carry the values from pass to pass; they live
+// inside the plug-in object, so the audio path never allocates.
 struct TovrelWorkspace
 {
   static constexpr int kFrames = halfband::kMaxFrames;
 
-  // The gain computer's ratio, threshold and knee from sample `start` of the chunk on, until the
-  // next run starts: the set-ups of a sample reach the gain of the next one.
-  struct KneeRun
+  // The gain computer's set-ups from sample `start` of the chunk on, until the next run starts:
+  // the set-ups of a sample reach the envelope and the gain of the next one.
+  struct Run
   {
     int start;
-    double ratio;
-    double thresholdDb;
-    double kneeWidth;
-    double kneeLow;
-    double kneeHigh;
+    double attack; // the envelope's coefficients
+    double release;
+    gainbatch::Knee knee;
   };
 
   // First pass, per sample.
-  double inL[kFrames];        // the main inputs as they came
-  double inR[kFrames];        //
-  double inLo[kFrames];       // with the anti-denormal offset taken out
+  double offset;              // mDenormal at the chunk's start; it flips every sample
+  double inLo[kFrames];       // the main inputs with the anti-denormal offset taken out
   double inRo[kFrames];       //
-  double outOffset[kFrames];  // the offset the outputs carry (mDenormal after its flip)
-  double detector[kFrames];   // the shaped detector value the gain computer steps on
-  double attack[kFrames];     // the envelope's coefficients for this sample's step
-  double release[kFrames];    //
+  double detector[kFrames];   // the shaped detector's magnitude, which the envelope follows
   double outputGain[kFrames]; // "Output" as this sample read it
   double mix[kFrames];        // "Mix" as this sample read it
   int oversampling[kFrames];  // factor as this sample read it
   int processOn[kFrames];     // "Bypass" as this sample's output step read it
-  KneeRun knee[kFrames + 1];
-  int kneeRuns;
-  bool lastSampleDerivedKnee; // the chunk's last set-ups changed the knee
+  Run runs[kFrames + 1];
+  int runCount;
+  bool lastSampleDerivedKnee; // the chunk's last set-ups derived the knee
 
-  // The envelope after each step, then in place its log; the gain in dB, then in place the
-  // linear gain.
+  // The envelope after each step (first pass), then in place its log; the gain in dB, then in
+  // place the linear gain.
   double level[kFrames];
   double gain[kFrames];
 

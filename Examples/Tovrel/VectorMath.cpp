@@ -69,7 +69,8 @@ TOVREL_SIMD_INLINE void mapLanes(const double* x, double* y, int n)
   for (; i + W <= n; i += W)
   {
     const typename L::V v = L::load(x + i);
-    const typename L::M ok = (v >= F::lo) & (v <= F::hi);
+    const typename L::M ok =
+        L::both(L::lessEqual(L::broadcast(F::lo), v), L::lessEqual(v, L::broadcast(F::hi)));
     L::store(y + i, F::vector(v));
     if (!L::all(ok))
     {

@@ -19,6 +19,14 @@ public:
   // follower tracks again from the next finite sample. Audio thread.
   virtual double process(double x);
 
+  // The envelope step without a hold and without the reset: e moves toward the magnitude a with
+  // the attack coefficient when a rises above e (a NaN never does), else with the release
+  // coefficient. process makes the same move, then holds and resets. Any thread.
+  static double riseOrFall(double e, double a, double attack, double release);
+  // e, or 0 (the envelope after construction) when e is no longer finite: process's reset, after
+  // which the follower tracks again from the next finite sample. Any thread.
+  static double recovered(double e);
+
   double attackCoef = 0.9793314582608171;  // 5 ms at 44 100 Hz
   double releaseCoef = 0.9979136668688285; // 50 ms at 44 100 Hz
   double envelope = 0.0;
@@ -48,10 +56,24 @@ inline double envFollower::process(double x)
   {
     envelope = (envelope - a) * releaseCoef + a;
   }
-  // Only a non-finite envelope takes this branch, so finite arithmetic runs exactly as written.
-  if (!std::isfinite(envelope))
-    envelope = 0.0;
+  envelope = recovered(envelope);
   return envelope;
+}
+
+inline double envFollower::recovered(double e)
+{
+  // Only a non-finite envelope takes this branch, so finite arithmetic runs exactly as written.
+  if (!std::isfinite(e))
+    return 0.0;
+  return e;
+}
+
+inline double envFollower::riseOrFall(double e, double a, double attack, double release)
+{
+  // The coefficient is picked, not the move, so that the compiler selects without a branch:
+  // whether the input rises follows the waveform, which the processor cannot predict.
+  const double coefficient = a > e ? attack : release;
+  return (e - a) * coefficient + a;
 }
 
 inline std::int32_t envFollower::holdLength(double ms, double rate)

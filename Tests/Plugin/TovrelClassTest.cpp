@@ -436,6 +436,27 @@ TEST(TovrelReset, SetUpAndStopPutBackTheGainComputerOnly)
   EXPECT_EQ(r.probe.gainComputer().sampleRate, 44100.0);
 }
 
+// The set-ups of a sample whose parameters read as the last set-ups' are left out; a reset puts
+// the gain computer's own set-ups back, so the first processed sample after it must set it up
+// again though no parameter changed.
+TEST(TovrelReset, TheFirstSampleAfterAResetSetsTheGainComputerUpAgain)
+{
+  ClassRig r;
+  ASSERT_TRUE(r.ready);
+  ReferenceTovrel ref;
+  ApplyWorking(r, ref, false);
+  RunBoth(r, ref, 0, {700});
+  ASSERT_EQ(r.plug->setProcessing(false), kResultOk);
+  ASSERT_EQ(r.plug->setProcessing(true), kResultOk);
+  ref.reset();
+  RunBoth(r, ref, 1500, {400}); // a hit of the material, loud enough to compress
+  const compressor& g = r.probe.gainComputer();
+  EXPECT_TRUE(SameBits(g.thresholdDb, ref.gainComputer().thresholdDb));
+  EXPECT_TRUE(SameBits(g.ratio, ref.gainComputer().ratio));
+  EXPECT_TRUE(SameBits(g.attackCoef, ref.gainComputer().attackCoef));
+  EXPECT_TRUE(SameBits(g.releaseCoef, ref.gainComputer().releaseCoef));
+}
+
 // A control bound to the meter parameter, in a headless editor, to see what the needle gets.
 class NeedleProbe : public iplug::igraphics::IControl
 {

@@ -1,5 +1,6 @@
 // Cost of Tovrel's process call per stereo frame: the bundle set up by the tests' rig, 48 kHz,
-// blocks of 512 frames, with the compressor working, oversampling off and on, 64- and 32-bit.
+// blocks of 512 frames, with the compressor working, oversampling off and on, 64- and 32-bit, and
+// on subnormal input.
 
 #include "BundleRig.h"
 
@@ -34,7 +35,8 @@ std::vector<double> Material(int n, unsigned seed)
   return x;
 }
 
-void ProcessBlocks(benchmark::State& state, int32 sampleSize, bool oversampling)
+// scale multiplies the material: 1 for full scale, 1e-310 for subnormal input (64-bit only).
+void ProcessBlocks(benchmark::State& state, int32 sampleSize, bool oversampling, double scale = 1.0)
 {
   rig::Options o;
   o.sampleSize = sampleSize;
@@ -50,7 +52,9 @@ void ProcessBlocks(benchmark::State& state, int32 sampleSize, bool oversampling)
   std::vector<double> material[kBlocksOfMaterial][2];
   for (int c = 0; c < 2; ++c)
   {
-    const std::vector<double> all = Material(kBlock * kBlocksOfMaterial, c + 1u);
+    std::vector<double> all = Material(kBlock * kBlocksOfMaterial, c + 1u);
+    for (double& x : all)
+      x *= scale;
     for (int block = 0; block < kBlocksOfMaterial; ++block)
       material[block][c].assign(all.begin() + block * kBlock, all.begin() + (block + 1) * kBlock);
   }
@@ -107,7 +111,20 @@ void BM_Process32Oversampled(benchmark::State& state)
 
 } // namespace
 
+// A host's input of subnormal samples, about 1e-310, which every operation that meets them
+// would handle on a slow path if the plug-in did not flush them.
+void BM_Process64Subnormal(benchmark::State& state)
+{
+  ProcessBlocks(state, kSample64, false, 1e-310);
+}
+void BM_Process64OversampledSubnormal(benchmark::State& state)
+{
+  ProcessBlocks(state, kSample64, true, 1e-310);
+}
+
 BENCHMARK(BM_Process64);
 BENCHMARK(BM_Process64Oversampled);
 BENCHMARK(BM_Process32);
 BENCHMARK(BM_Process32Oversampled);
+BENCHMARK(BM_Process64Subnormal);
+BENCHMARK(BM_Process64OversampledSubnormal);

@@ -7,6 +7,7 @@
 #include "IHostApplication.h"
 #include "IPlugVST3State.h"
 #include "IPlugVST3View.h"
+#include "ScopedFlushDenormals.h"
 #include "UString.h"
 
 using namespace Steinberg;
@@ -262,6 +263,7 @@ tresult IPlugVST3::setProcessing(TBool state)
 
 tresult IPlugVST3::process(ProcessData& data)
 {
+  const ScopedFlushDenormals flushDenormals; // the host's floating-point mode is back on return
   mProcessing.store(true, std::memory_order_relaxed);
   ProcessParameterChanges(data.inputParameterChanges);
   ProcessAudio(data, *this);

@@ -11,6 +11,7 @@
 
 #include "BundleRig.h"
 #include "PluginMath.h"
+#include "ScopedFlushDenormals.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ enum class Bursts
   None,
   NaN,
   Infinity,
-  Mixed // NaN, infinities and samples that overflow the saturator
+  Mixed,    // NaN, infinities and samples that overflow the saturator
+  Subnormal // whole blocks of subnormal samples (about 1e-310; a 32-bit host's smallest floats)
 };
 
 struct RunCase
@@ -192,7 +194,17 @@ void RandomRun(const RunCase& c, double gain, Deviation* measured)
       for (int i = 0; i < n; ++i)
         b.in[ch][static_cast<size_t>(i)] = material[ch][static_cast<size_t>(at + i)] * level * gain;
     }
-    if (c.bursts != Bursts::None && unit(rng) < 0.05)
+    if (c.bursts == Bursts::Subnormal && unit(rng) < 0.3)
+    {
+      // Below the smallest normal number of the host's sample type, both signs.
+      const double tiny =
+          is32 ? static_cast<double>(std::numeric_limits<float>::denorm_min()) : 1e-310;
+      for (int ch = 0; ch < 4; ++ch)
+        for (double& x : b.in[ch])
+          if (x != 0.0)
+            x = tiny * static_cast<double>(1 + rng() % 64) * (x < 0 ? -1 : 1);
+    }
+    else if (c.bursts != Bursts::None && c.bursts != Bursts::Subnormal && unit(rng) < 0.05)
     {
       const double choices[] = {std::numeric_limits<double>::quiet_NaN(),
                                 std::numeric_limits<double>::infinity(),
@@ -214,8 +226,15 @@ void RandomRun(const RunCase& c, double gain, Deviation* measured)
 
     Block expected = b;
     ASSERT_EQ(r.run(b), kResultOk) << "block " << blocks;
-    Block exact = b;
     audiocheck::RunReference(ref, expected, c.rate, outChannels);
+    // The twin computes in the plug-in's floating-point mode (subnormals read and written as
+    // zero), from what the plug-in heard: a 32-bit host's subnormal floats are zeros to it.
+    const iplug::ScopedFlushDenormals asThePlugin;
+    Block exact = b;
+    for (int ch = 0; ch < 4 && is32; ++ch)
+      for (double& x : exact.in[ch])
+        if (std::fabs(x) < std::numeric_limits<float>::min())
+          x = std::copysign(0.0, x);
     audiocheck::RunReference(twin, exact, c.rate, outChannels);
     for (int ch = 0; ch < outChannels; ++ch)
     {
@@ -255,7 +274,7 @@ void RandomRun(const RunCase& c, double gain, Deviation* measured)
     ++blocks;
   }
   // The run met what it was meant to meet.
-  if (c.bursts != Bursts::None)
+  if (c.bursts != Bursts::None && c.bursts != Bursts::Subnormal)
     EXPECT_GT(nonFiniteOutputs, 0) << "no burst reached an output";
   else
     EXPECT_EQ(nonFiniteOutputs, 0);
@@ -414,6 +433,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, FastPathRandomRun,
                                                    Switching::Random,
                                                    true,
                                                    Bursts::Mixed,
+                                                   200000},
+                                           RunCase{"SubnormalBlocks64",
+                                                   kSample64,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::Subnormal,
+                                                   200000},
+                                           RunCase{"SubnormalBlocks32",
+                                                   kSample32,
+                                                   {},
+                                                   {},
+                                                   true,
+                                                   48000,
+                                                   1,
+                                                   4096,
+                                                   Switching::Random,
+                                                   true,
+                                                   Bursts::Subnormal,
                                                    200000},
                                            // The channel layout list, one case per entry.
                                            RunCase{"Layout1to1",

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,8 @@ inline bool CloseAsFloat(double actual, double expected)
 // Index of the first output sample of the reference's last block that `actual` does not match,
 // or -1: a copy of the input (every sample of a pass-through block, and a sample whose output
 // step read "Bypass" at 0) bit for bit, a processed sample within the tolerance; compared as the
-// host's floats when asFloat (`expected` holds the reference's own doubles either way).
+// host's floats when asFloat (`expected` holds the reference's own doubles either way), where a
+// copied subnormal float comes out as zero.
 inline long FirstMismatch(const std::vector<double>& actual, const std::vector<double>& expected,
                           const reference::ReferenceTovrel& ref, bool asFloat = false)
 {
@@ -102,7 +104,15 @@ inline long FirstMismatch(const std::vector<double>& actual, const std::vector<d
       match = asFloat ? CloseAsFloat(actual[i], expected[i]) : Close(actual[i], expected[i]);
     else
     {
-      const double copy = asFloat ? static_cast<float>(expected[i]) : expected[i];
+      double copy = expected[i];
+      if (asFloat)
+      {
+        copy = static_cast<float>(copy);
+        // The plug-in processes with subnormals read as zero, its conversions of a 32-bit host's
+        // samples too: a subnormal float comes out of a copy as a zero of its sign.
+        if (std::fabs(copy) < std::numeric_limits<float>::min())
+          copy = std::copysign(0.0, copy);
+      }
       match = SameBits(actual[i], copy) || (std::isnan(actual[i]) && std::isnan(copy));
     }
     if (!match)

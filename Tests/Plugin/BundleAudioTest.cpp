@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Steinberg;
@@ -391,6 +394,57 @@ TEST(BundleSampleSizes, ThirtyTwoBitAgreesWithSixtyFourBit)
     at += n;
   }
   EXPECT_EQ(r32.latency(), 64u);
+}
+
+// The plug-in processes with subnormals read and written as zero and gives the host its
+// floating-point mode back: after every process call the host's MXCSR is the one it had,
+// whatever that was. While processing, a 32-bit host's subnormal float comes out of a copy as a
+// zero of its sign (its conversion to a double reads it as zero); a 64-bit host's subnormal
+// double is copied as it is, and every other sample as it is.
+TEST(BundleFloatingPointMode, SubnormalsFlushWhileProcessingAndTheHostsModeComesBack)
+{
+  constexpr unsigned kDefault = 0x1f80; // every exception masked, round to nearest
+  const unsigned hostModes[] = {kDefault, kDefault | 0x8000 /* FTZ */, kDefault | 0x0040 /* DAZ */,
+                                kDefault | 0x2000 /* round down */};
+  const double tiny64 = 1e-310;
+  const double tiny32 = static_cast<double>(std::numeric_limits<float>::denorm_min()) * 5;
+  for (int32 size : {kSample64, kSample32})
+  {
+    rig::Options o;
+    o.sampleSize = size;
+    rig::BundleRig r(o);
+    ASSERT_TRUE(r.ok) << r.error;
+    r.change(rig::kBypass, 0.0); // copies, which show what the plug-in read
+    const double tiny = size == kSample64 ? tiny64 : tiny32;
+    for (unsigned mode : hostModes)
+    {
+      Block b(8);
+      for (int c = 0; c < 2; ++c)
+        b.in[c] = {tiny, -tiny, 0.5, -0.25, tiny, 1.0, -tiny, 0.125};
+      for (int32 c = 0; c < 2; ++c)
+        r.write(0, c, b.in[c]);
+      const unsigned saved = _mm_getcsr();
+      _mm_setcsr(mode);
+      const tresult result = r.processor->process(b.frames());
+      const unsigned after = _mm_getcsr();
+      _mm_setcsr(saved);
+      ASSERT_EQ(result, kResultOk);
+      for (int32 c = 0; c < 2; ++c)
+        r.read(c, b.out[c]);
+      EXPECT_EQ(after, mode) << std::hex << "host mode " << mode;
+      for (int c = 0; c < 2; ++c)
+      {
+        for (size_t i = 0; i < 8; ++i)
+        {
+          const double x = b.in[c][i];
+          const double want = std::fabs(x) == tiny && size == kSample32 ? std::copysign(0.0, x) : x;
+          EXPECT_TRUE(audiocheck::SameBits(b.out[c][i], want))
+              << (size == kSample64 ? "64" : "32") << "-bit, host mode " << std::hex << mode
+              << std::dec << ", sample " << i << ": " << b.out[c][i] << " for " << x;
+        }
+      }
+    }
+  }
 }
 
 TEST(BundleChanges, OnlyTheLastPointOfABlockCountsFromItsFirstSample)

@@ -1,9 +1,11 @@
-// Tovrel side by side with a real peer and with the plain transcription, in one run: ns per
+// Tovrel side by side with real peers and with the plain transcription, in one run: ns per
 // stereo frame at 48 kHz for blocks of 64, 512 and 4096.
 // - BM_Tovrel: the built bundle through the harness, "External Sidechain" on, oversampling off
 //   and on, 32- and 64-bit.
 // - BM_ZamCompX2: Debian's zam-plugins ZamCompX2 through the same harness at the same settings
 //   (32-bit, the only size it takes), with its own detection and with its sidechain switch on.
+// - BM_Darc: Debian's x42-plugins darc (LV2, stereo, through lilv) at the same settings, float
+//   buffers as LV2 has them.
 // - BM_Reference: the plain transcription of the block routine, oversampling on.
 // - BM_MathFloor: only the math-library calls that every processed stereo frame makes in the
 //   plain transcription (log, exp, tan, tan), on values like the chain's; BM_MathFloorVectorTan
@@ -12,6 +14,7 @@
 // pass-through). Tools/bench-compare runs this and prints the ratios.
 
 #include "BenchPlugins.h"
+#include "Lv2Plugin.h"
 #include "ReferenceTovrel.h"
 
 #include <benchmark/benchmark.h>
@@ -38,7 +41,8 @@ void PerFrame(benchmark::State& state, int frames)
 
 // One process call per iteration, the input refilled from the material each time (the same
 // copy for every plug-in).
-void Run(benchmark::State& state, bench::Instance& p, int block)
+template <class Plugin>
+void Run(benchmark::State& state, Plugin& p, int block)
 {
   int at = 0;
   p.fill(at, block);
@@ -80,6 +84,19 @@ void BM_ZamCompX2(benchmark::State& state)
     return;
   }
   Run(state, *z, block);
+}
+
+void BM_Darc(benchmark::State& state)
+{
+  const int block = static_cast<int>(state.range(0));
+  std::string error;
+  auto d = bench::LoadDarc(TOVREL_DARC_BUNDLE, block, &error);
+  if (!d)
+  {
+    state.SkipWithError(("darc: " + error).c_str());
+    return;
+  }
+  Run(state, *d, block);
 }
 
 void BM_Reference(benchmark::State& state)
@@ -213,6 +230,7 @@ BENCHMARK(BM_Tovrel)
     ->ArgNames({"block", "os", "bits"})
     ->ArgsProduct({{64, 512, 4096}, {0, 1}, {32, 64}});
 BENCHMARK(BM_ZamCompX2)->ArgNames({"block", "sidechain"})->ArgsProduct({{64, 512, 4096}, {0, 1}});
+BENCHMARK(BM_Darc)->ArgNames({"block"})->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_Reference)->ArgNames({"block"})->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_MathFloor);
 BENCHMARK(BM_MathFloorVectorTan);

@@ -38,6 +38,24 @@ typedef long long Mask2 __attribute__((vector_size(16)));
 typedef long long Mask4 __attribute__((vector_size(32)));
 typedef long long Mask8 __attribute__((vector_size(64)));
 
+// |x| of a double and of each lane of a register: the sign bits cleared.
+inline double magnitude(double x)
+{
+  return __builtin_fabs(x);
+}
+TOVREL_SIMD_INLINE Double2 magnitude(Double2 x)
+{
+  return (Double2)((Mask2)x & 0x7fffffffffffffffLL);
+}
+TOVREL_SIMD_INLINE Double4 magnitude(Double4 x)
+{
+  return (Double4)((Mask4)x & 0x7fffffffffffffffLL);
+}
+TOVREL_SIMD_INLINE Double8 magnitude(Double8 x)
+{
+  return (Double8)((Mask8)x & 0x7fffffffffffffffLL);
+}
+
 // W doubles in one register: the operators of GCC's vector types for the arithmetic, these for
 // memory, constants, comparisons (false for NaN) and choices.
 template <class Vector, int W>

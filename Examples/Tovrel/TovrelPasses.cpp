@@ -8,12 +8,11 @@
 
 #include "Tovrel.h"
 
+#include "DetectorBatch.h"
 #include "GainBatch.h"
 #include "HighPassPair.h"
 #include "VectorMath.h"
 #include "saturate.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -24,32 +23,6 @@ namespace
 {
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
-
-// a > b ? x : y on masks: whether a detector value is positive follows the waveform, which the
-// processor cannot predict.
-inline double SelectGreater(double a, double b, double x, double y)
-{
-  const __m128d m = _mm_cmpgt_sd(_mm_set_sd(a), _mm_set_sd(b)); // false for NaN
-  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(m, _mm_set_sd(x)), _mm_andnot_pd(m, _mm_set_sd(y))));
-}
-
-// The detector shaping: det times C, the value that N = ceil(det) one-pole steps of 1/441 reach
-// from 1 toward T = 1 - (det + 192) r, in closed form so that the cost does not grow with det;
-// zero, negative and NaN detectors pass unshaped. decay holds exp(-N / 441) for N = 1 to steps
-// (the call's own bits) and 1 at 0. C is formed for every det and used only for a positive one.
-inline double ShapeDetector(double det, double r, const double* decay, int steps)
-{
-  // ceil(det) for det in (0, steps] by truncation, which needs no rounding instruction; 0 else.
-  const double inTable = SelectGreater(det, 0.0, det <= steps ? det : 0.0, 0.0);
-  const int truncated = static_cast<int>(inTable);
-  const int index = truncated + (truncated < inTable ? 1 : 0);
-  double e = decay[index];
-  if (det > steps) [[unlikely]] // beyond the table, +infinity included
-    e = std::exp(-std::ceil(det) / 441);
-  const double T = 1 - (det + 192) * r;
-  const double C = T + (1 - T) * e;
-  return SelectGreater(det, 0.0, det * C, det);
-}
 
 double TimeCoefficient(double ms, double rate)
 {
@@ -75,50 +48,42 @@ void Tovrel::DetectChunk(double** inputs, int start, int n)
       0, c.attackCoef, c.releaseCoef, {c.ratio, c.thresholdDb, c.kneeWidth, c.kneeLow, c.kneeHigh}};
   w.runCount = 1;
   w.lastSampleDerivedKnee = false;
-  // The offset's sign flips every sample: sample i takes d0 for even i and -d0 for odd i.
-  const double d0 = mDenormal;
-  w.offset = d0;
 
-  // Every input is read here, before any output is written: the host may pass one buffer for
-  // both.
-  const double* inL = inputs[0] + start;
-  const double* inR = inputs[1] + start;
-  const double* scL = inputs[2] + start;
-  const double* scR = inputs[3] + start;
+  // Every read of a sample, in the routine's order.
   for (int i = 0; i < n; ++i)
   {
-    const double d = i % 2 == 0 ? d0 : -d0;
-    const double inLo = inL[i] - d;
-    const double inRo = inR[i] - d;
-    w.inLo[i] = inLo;
-    w.inRo[i] = inRo;
-
-    double detL = inLo;
-    double detR = inRo;
-    if (mSidechain.load(kRelaxed) == 1)
-    {
-      detL = scL[i];
-      detR = scR[i];
-    }
-    const double det = (detL + detR) * 0.5; // signed mean: opposite polarities cancel
-
-    // The gain step on this value comes in the next loops, with the set-ups as they stand now.
-    const double r = mRatio.load(kRelaxed);
-    w.detector[i] = std::fabs(ShapeDetector(det, r, mShapeDecay, kShapeSteps));
-
-    // The set-ups follow the gain step, so a new value reaches the next sample's gain. Values
-    // with the bits of the last set-ups' give the same set-ups, which are then left out.
-    const SetUpInputs in{r, mAttack.load(kRelaxed), mRelease.load(kRelaxed),
-                         mThreshold.load(kRelaxed)};
-    if (!in.sameAs(mLastSetUp)) [[unlikely]]
-      SetUpAfter(i, n, in);
-
-    // The rest of this sample's reads, in the routine's order.
+    w.sidechain[i] = mSidechain.load(kRelaxed) == 1 ? 1.0 : 0.0;
+    w.ratio[i] = mRatio.load(kRelaxed);
+    w.attackMs[i] = mAttack.load(kRelaxed);
+    w.releaseMs[i] = mRelease.load(kRelaxed);
+    w.threshold[i] = mThreshold.load(kRelaxed);
     w.oversampling[i] = mOversampling.load(kRelaxed);
     w.outputGain[i] = mOutputGain.load(kRelaxed);
     w.mix[i] = mMix.load(kRelaxed);
     w.processOn[i] = mProcessOn.load(kRelaxed);
   }
+
+  // The set-ups follow each sample's gain step, so a new value reaches the next sample's gain.
+  // Values with the bits of the last set-ups' give the same set-ups, which are then left out.
+  for (int i = 0; i < n; ++i)
+  {
+    const SetUpInputs in{w.ratio[i], w.attackMs[i], w.releaseMs[i], w.threshold[i]};
+    if (!in.sameAs(mLastSetUp)) [[unlikely]]
+      SetUpAfter(i, n, in);
+  }
+
+  // The offset (its sign flips every sample), the detector and its shaping. Every input is read
+  // here, before any output is written: the host may pass one buffer for both.
+  const double d0 = mDenormal;
+  w.offset = d0;
+  const detector::Inputs in{inputs[0] + start,
+                            inputs[1] + start,
+                            inputs[2] + start,
+                            inputs[3] + start,
+                            w.sidechain,
+                            w.ratio,
+                            d0};
+  detector::run(in, mShapeDecay, kShapeSteps, w.inLo, w.inRo, w.detector, n, mIsa);
   if (n <= 0)
     return;
   mDenormal = n % 2 == 0 ? d0 : -d0;

@@ -4,10 +4,10 @@
 #include "HalfBandBatch.h"
 
 // The block routine's working memory. The routine runs a block in chunks of up to kFrames
-// samples and each chunk in passes: the reads of every per-sample value in the routine's order
-// with the detector, the envelope and the gain computer's set-ups; the levels and gains; the gain
-// stage; the wet chain (the 5 Hz sections a little ahead of the rest, the saturator's tangents
-// between), the mix and the meter. These arrays carry the values from pass to pass; they live
+// samples and each chunk in passes: the reads of every per-sample value in the routine's order;
+// the gain computer's set-ups; the detector; the envelope; the levels and gains; the gain stage;
+// the wet chain (the 5 Hz sections a little ahead of the rest, the saturator's tangents between),
+// the mix and the meter. These arrays carry the values from pass to pass; they live
 // inside the plug-in object, so the audio path never allocates.
 struct TovrelWorkspace
 {
@@ -23,9 +23,14 @@ struct TovrelWorkspace
     gainbatch::Knee knee;
   };
 
-  // First pass, per sample.
+  // First pass, per sample: the reads, in the routine's order of reading.
+  double sidechain[kFrames];  // 1.0 where "External Sidechain" read on, else 0.0
+  double ratio[kFrames];      // "Ratio", "Attack", "Release" and "Threshold" as read
+  double attackMs[kFrames];   //
+  double releaseMs[kFrames];  //
+  double threshold[kFrames];  //
   double offset;              // mDenormal at the chunk's start; it flips every sample
-  double inLo[kFrames];       // the main inputs with the anti-denormal offset taken out
+  double inLo[kFrames];       // then: the main inputs with the anti-denormal offset taken out
   double inRo[kFrames];       //
   double detector[kFrames];   // the shaped detector's magnitude, which the envelope follows
   double outputGain[kFrames]; // "Output" as this sample read it

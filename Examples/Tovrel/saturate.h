@@ -9,16 +9,6 @@
 // Audio thread; no state.
 double saturate(double u);
 
-// |x| of a double, and of each lane of a register of two.
-inline double magnitude(double x)
-{
-  return std::fabs(x);
-}
-inline simd::Double2 magnitude(simd::Double2 x)
-{
-  return (simd::Double2)((simd::Mask2)x & 0x7fffffffffffffffLL); // the sign bits cleared
-}
-
 // The same with t = tan(u) already at hand, for a caller that computes the tangents apart, on a
 // double or on the lanes of a register of two; the expression and its grouping are saturate's.
 template <class T>
@@ -26,5 +16,5 @@ inline T saturateWithTan(T u, T t)
 {
   const T u2 = u * u;
   const T u4 = (u * u2) * u;
-  return u + 0.1 * (0.03 * (u2 - magnitude(u4)) + (0.1 * t + 0.03 * u2));
+  return u + 0.1 * (0.03 * (u2 - simd::magnitude(u4)) + (0.1 * t + 0.03 * u2));
 }

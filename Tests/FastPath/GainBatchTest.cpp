@@ -4,7 +4,7 @@
 // and the levels of a zero, a subnormal, a huge and a NaN envelope.
 
 #include "GainBatch.h"
-#include "Isas.h"
+#include "LaneTests.h"
 #include "compressor.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,9 @@ namespace
 
 using fastpath::Isas;
 using fastpath::Name;
-using simd::Isa;
+using fastpath::SameBits;
 
-bool SameBits(double a, double b)
-{
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+using simd::Isa;
 
 // The knee that the set-ups derive for a threshold parameter and a ratio, as compressor's setters
 // leave it.

@@ -4,7 +4,7 @@
 // the overflow of a pair sum), as well as histories that do not follow the pair pattern.
 
 #include "HalfBandBatch.h"
-#include "Isas.h"
+#include "LaneTests.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,14 @@
 namespace
 {
 
+using fastpath::Isas;
+using fastpath::Name;
+using fastpath::SameBits;
+
 using simd::Isa;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-bool SameBits(double a, double b)
-{
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 // "Equal" for outputs: the same bits, or NaN on both sides (the sign and payload of a NaN depend
 // on the operand order a compiler picks for a commutative operation).
@@ -42,9 +41,6 @@ bool SameMembers(const OSAA& a, const OSAA& b)
 {
   return std::memcmp(&a, &b, sizeof(OSAA)) == 0;
 }
-
-using fastpath::Isas;
-using fastpath::Name;
 
 // What feeds the filters.
 enum class Feed

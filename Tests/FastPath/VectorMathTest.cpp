@@ -6,7 +6,7 @@
 // own, whatever the others hold.
 
 #include "VectorMath.h"
-#include "Isas.h"
+#include "LaneTests.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,10 @@
 
 namespace
 {
+
+using fastpath::Isas;
+using fastpath::Name;
+using fastpath::SameBits;
 
 using simd::Isa;
 
@@ -46,14 +50,6 @@ const Function kFunctions[] = {
     {"exp", vectormath::exp, ::exp, -708.0, 709.0},
     {"tan", vectormath::tan, ::tan, -0x1p30, 0x1p30},
 };
-
-using fastpath::Isas;
-using fastpath::Name;
-
-bool SameBits(double a, double b)
-{
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 // Whether `got` is an acceptable result for argument x.
 bool Acceptable(const Function& f, Isa isa, double x, double got)

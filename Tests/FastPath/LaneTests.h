@@ -1,9 +1,12 @@
 #pragma once
 
-// The instruction sets this processor runs, for tests that compare every one of them.
+// What the tests of the lane kernels share: the instruction sets this processor runs, their
+// names, and equality of bits.
 
 #include "SimdLanes.h"
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace fastpath
@@ -34,6 +37,11 @@ inline const char* Name(simd::Isa isa)
     return "AVX-512";
   }
   return "?";
+}
+
+inline bool SameBits(double a, double b)
+{
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 } // namespace fastpath

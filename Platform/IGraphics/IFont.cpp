@@ -1,6 +1,7 @@
 #include "IFont.h"
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -62,6 +63,44 @@ uint32_t NextCodepoint(const char*& s)
   return cp;
 }
 
+uint32_t BigEndian32(const unsigned char* p)
+{
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Where the table directory of the first font starts (past a collection's header, if any), once
+// it and every table that it names are found to lie within the data.
+EFontProblem FindFirstFont(const std::vector<unsigned char>& data, int& offset)
+{
+  // A directory: tag, table count and search fields, then a record per table. A collection's
+  // header: tag, version, font count, then the first font's offset.
+  constexpr size_t kDirectoryHeader = 12;
+  constexpr size_t kCollectionHeader = 16;
+  constexpr size_t kRecord = 16;
+  if (data.size() < kDirectoryHeader)
+    return EFontProblem::kCutShort;
+  if (std::memcmp(data.data(), "ttcf", 4) == 0 && data.size() < kCollectionHeader)
+    return EFontProblem::kCutShort;
+  offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+  if (offset < 0)
+    return EFontProblem::kNotAFont;
+  const size_t start = static_cast<size_t>(offset);
+  if (start > data.size() || data.size() - start < kDirectoryHeader)
+    return EFontProblem::kCutShort;
+  const unsigned char* directory = data.data() + start;
+  const size_t tables = size_t(directory[4]) << 8 | directory[5];
+  if (data.size() - start - kDirectoryHeader < kRecord * tables)
+    return EFontProblem::kCutShort;
+  for (size_t i = 0; i < tables; i++)
+  {
+    // Table offsets count from the start of the file, also in a collection.
+    const unsigned char* record = directory + kDirectoryHeader + kRecord * i;
+    if (uint64_t(BigEndian32(record + 8)) + BigEndian32(record + 12) > data.size())
+      return EFontProblem::kCutShort;
+  }
+  return EFontProblem::kNone;
+}
+
 } // namespace
 
 struct IFont::Impl
@@ -90,15 +129,22 @@ std::unique_ptr<IFont> IFont::LoadFromFile(const char* path)
   return LoadFromMemory(std::move(data));
 }
 
-std::unique_ptr<IFont> IFont::LoadFromMemory(std::vector<unsigned char> data)
+std::unique_ptr<IFont> IFont::LoadFromMemory(std::vector<unsigned char> data,
+                                             EFontProblem* pProblem)
 {
-  if (data.size() < 12)
+  EFontProblem ignored;
+  EFontProblem& problem = pProblem ? *pProblem : ignored;
+  int offset = 0;
+  problem = FindFirstFont(data, offset);
+  if (problem != EFontProblem::kNone)
     return nullptr;
   auto impl = std::make_unique<Impl>();
   impl->data = std::move(data);
-  const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset))
+  if (!stbtt_InitFont(&impl->info, impl->data.data(), offset))
+  {
+    problem = EFontProblem::kNotAFont;
     return nullptr;
+  }
   int lineGap = 0;
   stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &lineGap);
   return std::unique_ptr<IFont>(new IFont(std::move(impl)));

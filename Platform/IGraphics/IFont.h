@@ -22,15 +22,26 @@ public:
   virtual void ClosePath() = 0;
 };
 
+// Why data does not load as a font.
+enum class EFontProblem
+{
+  kNone,
+  kCutShort, // the table directory, or a table that it names, ends past the data
+  kNotAFont
+};
+
 // A TrueType font read from a file, laid out and turned into outlines with stb_truetype, so
 // that text can be filled as vector paths and stays crisp at any scale. Sizes are the em in
 // points. Text is UTF-8; bytes that do not decode count as U+FFFD. Main thread.
 class IFont
 {
 public:
-  // Null when the file cannot be read or is not a font.
+  // Null when the file cannot be read, is not a font, or is cut short: stb_truetype reads the
+  // table directory and the tables it names without looking, so they are checked to lie within
+  // the data first. *pProblem, when given, says which.
   static std::unique_ptr<IFont> LoadFromFile(const char* path);
-  static std::unique_ptr<IFont> LoadFromMemory(std::vector<unsigned char> data);
+  static std::unique_ptr<IFont> LoadFromMemory(std::vector<unsigned char> data,
+                                               EFontProblem* pProblem = nullptr);
 
   ~IFont();
   IFont(const IFont&) = delete;

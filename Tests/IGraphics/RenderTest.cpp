@@ -110,6 +110,40 @@ TEST_F(RenderTest, AFontNeverLoadedFallsBackAndStillShowsText)
   EXPECT_FALSE(InkBounds(g.GetSurface()).Empty());
 }
 
+TEST(RenderCutFont, TheEditorOpensWithACutFontAndShowsTextInTheFallbackFace)
+{
+  if (!std::filesystem::exists(RobotoPath()))
+    GTEST_SKIP() << "Debian's fonts-roboto-unhinted is not installed";
+  TempDir temp;
+  const std::string resources = (temp.Path() / "Resources").string();
+  const std::string font = temp.Sub("Resources/Roboto-Regular.ttf");
+  std::filesystem::copy_file(RobotoPath(), font);
+  std::filesystem::resize_file(font, std::filesystem::file_size(font) / 2);
+
+  RecordingDelegate dlg;
+  dlg.mMakeGraphicsFunc = [&]() -> IGraphics*
+  {
+    auto* pGraphics = new IGraphicsHeadless(dlg, 200, 100);
+    pGraphics->SetResourcesPath(resources.c_str());
+    return pGraphics;
+  };
+  bool loaded = true;
+  const IText text(14.f, COLOR_BLACK, "Roboto-Regular");
+  dlg.mLayoutFunc = [&](IGraphics* pGraphics)
+  {
+    loaded = pGraphics->LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
+    pGraphics->AttachControl(new TextControl(IRECT(0, 0, 200, 100), "-12.5 dB", text));
+  };
+  int parent = 0;
+  ASSERT_NE(dlg.OpenWindow(&parent), nullptr);
+  auto* pGraphics = static_cast<IGraphicsHeadless*>(dlg.GetUI());
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(pGraphics->GetFont("Roboto-Regular"), nullptr);
+  ASSERT_TRUE(pGraphics->Tick());
+  EXPECT_FALSE(InkBounds(pGraphics->GetSurface()).Empty());
+  dlg.CloseWindow();
+}
+
 TEST_F(RenderTest, BitmapFramesFollowTheValueAtScaleOneAndTwo)
 {
   // "SW.png": two 10 x 10 frames; "SW@2x.png": the same at double density, other colours.

@@ -20,7 +20,7 @@ uint32_t Premultiply(uint32_t c, uint32_t a)
 
 } // namespace
 
-std::shared_ptr<const APIBitmap> DecodeImageFile(const char* path, int scale)
+std::shared_ptr<const APIBitmap> DecodeImageFile(const char* path, int scale, std::string* pProblem)
 {
   if (!path || !*path || scale < 1)
     return nullptr;
@@ -29,7 +29,11 @@ std::shared_ptr<const APIBitmap> DecodeImageFile(const char* path, int scale)
   int channels = 0;
   unsigned char* rgba = stbi_load(path, &w, &h, &channels, 4);
   if (!rgba)
+  {
+    if (pProblem)
+      *pProblem = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
     return nullptr;
+  }
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
   for (size_t i = 0; i < pixels.size(); i++)
   {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ImageDecoder.h"
 #include "LocateResource.h"
 #include "TestSupport.h"
 
@@ -179,6 +180,26 @@ TEST_F(ResourceTest, FailuresGiveAnEmptyBitmap)
     EXPECT_FALSE(b.IsValid()) << name;
     EXPECT_EQ(b.W() + b.H() + b.N(), 0) << name;
   }
+}
+
+TEST_F(ResourceTest, AnImageThatDoesNotDecodeSaysWhy)
+{
+  const std::string whole = InBundle("KNOB.png");
+  WritePNG(whole, 64, 64, 0x336699);
+  const std::string cut = InBundle("CUT.png");
+  std::filesystem::copy_file(whole, cut);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2);
+  for (const std::string& path : {cut, InBundle("MISSING.png")})
+  {
+    std::string problem;
+    EXPECT_EQ(DecodeImageFile(path.c_str(), 1, &problem), nullptr) << path;
+    EXPECT_NE(problem, "") << path;
+  }
+  std::string problem = "untouched";
+  const auto decoded = DecodeImageFile(whole.c_str(), 2, &problem);
+  ASSERT_NE(decoded, nullptr);
+  EXPECT_EQ(decoded->PixelWidth(), 64);
+  EXPECT_EQ(problem, "untouched");
 }
 
 TEST_F(ResourceTest, RepeatedLoadsComeFromTheCache)

@@ -1,12 +1,10 @@
 #include "ResourceCheck.h"
 
+#include "IFont.h"
+#include "ImageDecoder.h"
 #include "Warning.h"
 
-#include <stb_image.h>
-#include <stb_truetype.h>
-
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -46,42 +44,29 @@ std::optional<std::vector<unsigned char>> fileBytes(const std::string& path)
   return bytes;
 }
 
-// Why the image does not decode as the editor decodes it, or empty.
-std::string imageProblem(const std::vector<unsigned char>& bytes)
+// Why the file does not decode as the editor decodes it, or empty: the editor's own decoders.
+std::string imageProblem(const std::string& path)
 {
-  int width = 0, height = 0, channels = 0;
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                &width, &height, &channels, 4);
-  if (!pixels)
-    return stbi_failure_reason() ? stbi_failure_reason() : "unknown";
-  stbi_image_free(pixels);
+  std::string problem;
+  if (!iplug::igraphics::DecodeImageFile(path.c_str(), 1, &problem))
+    return problem;
   return "";
 }
 
-uint32_t bigEndian32(const unsigned char* p)
+std::string fontProblem(std::vector<unsigned char> bytes)
 {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// Why the font does not load, or empty. Its tables are checked to lie within the file first:
-// stb_truetype reads them without looking.
-std::string fontProblem(const std::vector<unsigned char>& bytes)
-{
-  if (bytes.size() < 12)
-    return "it is cut short";
-  const size_t tables = size_t(bytes[4]) << 8 | bytes[5];
-  if (12 + 16 * tables > bytes.size())
-    return "it is cut short";
-  for (size_t i = 0; i < tables; ++i)
+  using iplug::igraphics::EFontProblem;
+  EFontProblem problem = EFontProblem::kNone;
+  iplug::igraphics::IFont::LoadFromMemory(std::move(bytes), &problem);
+  switch (problem)
   {
-    const unsigned char* record = bytes.data() + 12 + 16 * i;
-    if (uint64_t(bigEndian32(record + 8)) + bigEndian32(record + 12) > bytes.size())
-      return "it is cut short";
-  }
-  stbtt_fontinfo font{};
-  const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&font, bytes.data(), offset))
+  case EFontProblem::kNone:
+    break;
+  case EFontProblem::kCutShort:
+    return "it is cut short";
+  case EFontProblem::kNotAFont:
     return "it is no TrueType font";
+  }
   return "";
 }
 
@@ -107,7 +92,7 @@ void warnOfMissingResources(PluginHost& host)
   for (const auto& [name, needed] : files)
   {
     const std::string path = folder + name;
-    const auto bytes = fileBytes(path);
+    auto bytes = fileBytes(path);
     if (!bytes)
     {
       if (needed)
@@ -115,7 +100,8 @@ void warnOfMissingResources(PluginHost& host)
                            "); its editor will draw without it");
       continue;
     }
-    const std::string problem = name == kTovrelFont ? fontProblem(*bytes) : imageProblem(*bytes);
+    const std::string problem =
+        name == kTovrelFont ? fontProblem(std::move(*bytes)) : imageProblem(path);
     if (!problem.empty())
       warn("editor", path + " does not decode (" + problem + "); the editor will draw without it");
   }

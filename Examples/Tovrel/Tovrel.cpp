@@ -142,10 +142,21 @@ void Tovrel::OnIdle()
 {
   const double v = mMeterValue.load(kRelaxed);
   if (v != mMeterSent) // a NaN always differs
-  {
-    mMeterSent = v;
-    SendParameterValueFromDelegate(ParamIndex::Meter, v, false);
-  }
+    SendMeter(v);
+}
+
+void Tovrel::OnUIOpen()
+{
+  IPlugVST3::OnUIOpen();
+  // The needle has just taken parameter 6's own value; a value sent to an earlier editor does
+  // not show in this one.
+  SendMeter(mMeterValue.load(kRelaxed));
+}
+
+void Tovrel::SendMeter(double v)
+{
+  mMeterSent = v;
+  SendParameterValueFromDelegate(ParamIndex::Meter, v, false);
 }
 
 void Tovrel::ProcessBlock(double** inputs, double** outputs, int nFrames)

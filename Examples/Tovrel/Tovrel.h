@@ -57,6 +57,9 @@ public:
 
   // main thread, every 20 ms: hands a changed meter value to the editor's needle.
   void OnIdle() override;
+  // main thread, when an editor has opened: the controls take their parameters' values, and the
+  // needle the meter value, at once.
+  void OnUIOpen() override;
 
   // any thread: 64 while oversampling with "Bypass" at 1, else 0, from the members in force.
   int GetLatencyInForce() const override;
@@ -120,6 +123,8 @@ private:
   void SetUpHighPasses(double fs);
   // audio thread: "Bypass" at 0 for the whole block.
   void PassThroughBlock(double** inputs, double** outputs, int nFrames);
+  // main thread: the meter value to the needle, remembered as sent.
+  void SendMeter(double v);
 
   double mDenormal = 1e-15; // anti-denormal offset, its sign flipped every processed sample
   std::atomic<double> mThreshold{0.0};      // dB

@@ -1,8 +1,10 @@
 #include "ICornerResizerControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "IGraphics.h"
+#include "IPlugUtilities.h"
 
 namespace iplug
 {
@@ -80,7 +82,8 @@ void ICornerResizerControl::OnMouseDrag(float x, float y, float, float, const IM
   }
   else
   {
-    pGraphics->Resize(static_cast<int>(x), static_cast<int>(y), pGraphics->GetDrawScale(), true);
+    pGraphics->Resize(RoundToInt(std::trunc(x)), RoundToInt(std::trunc(y)),
+                      pGraphics->GetDrawScale(), true);
   }
   SetDirty(false);
 }

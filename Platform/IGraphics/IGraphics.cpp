@@ -8,6 +8,7 @@
 #include "IControl.h"
 #include "ICornerResizerControl.h"
 #include "IGraphicsEditorDelegate.h"
+#include "IPlugUtilities.h"
 #include "ImageDecoder.h"
 #include "WDL_MutexLock.h"
 
@@ -238,12 +239,12 @@ void IGraphics::ShowBubbleControl(IControl* pCaller, float x, float y, const cha
 
 int IGraphics::WindowWidth() const
 {
-  return static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale));
+  return RoundToInt(static_cast<float>(mWidth) * mDrawScale);
 }
 
 int IGraphics::WindowHeight() const
 {
-  return static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale));
+  return RoundToInt(static_cast<float>(mHeight) * mDrawScale);
 }
 
 void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
@@ -267,9 +268,17 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
     mDelegate->LayoutUI(this);
 }
 
-void IGraphics::SetScreenScale(float scale)
+bool IGraphics::LimitScreenScale(float& scale)
 {
   if (!(scale > 0.f) || std::isinf(scale))
+    return false;
+  scale = std::clamp(scale, kMinScreenScale, kMaxScreenScale);
+  return true;
+}
+
+void IGraphics::SetScreenScale(float scale)
+{
+  if (!LimitScreenScale(scale))
     return;
   mScreenScale = scale;
   DrawResize();
@@ -385,6 +394,12 @@ void IGraphics::EndGestures()
   params.swap(mGestureParams);
   for (int paramIdx : params)
     mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void IGraphics::ReleaseMouseCapture()
+{
+  mCapturedControl = nullptr;
+  EndGestures();
 }
 
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)

@@ -188,9 +188,18 @@ public:
   // runs the layout again.
   void Resize(int w, int h, float scale, bool needsPlatformResize = true);
 
-  // The platform reports the display density. Every control's OnRescale runs (bitmaps are
-  // reloaded for the new density) and everything is redrawn.
+  // The platform reports the display density, limited by LimitScreenScale (a scale it refuses
+  // leaves the current one). Every control's OnRescale runs (bitmaps are reloaded for the new
+  // density) and everything is redrawn.
   void SetScreenScale(float scale);
+
+  // The display densities the editor draws for: beyond them the back buffer would be absurdly
+  // large or the panel a few pixels.
+  static constexpr float kMinScreenScale = 0.25f;
+  static constexpr float kMaxScreenScale = 8.f;
+  // Any thread. Limits scale to kMinScreenScale .. kMaxScreenScale. False, leaving it alone, for
+  // a scale that is not a number, is infinite, or is not above 0.
+  static bool LimitScreenScale(float& scale);
 
   // --- Redrawing (main thread, from the platform's redraw timer) ---
 
@@ -234,6 +243,10 @@ public:
   void OnMouseOut();
   // A wheel step over a control: no gesture, no capture.
   void OnMouseWheel(float x, float y, const IMouseMod& mod, float delta);
+
+  // Lets go of the control that holds the mouse without a release reaching it (the editor is
+  // closing): its open gestures end at the host.
+  void ReleaseMouseCapture();
 
   bool ControlIsCaptured(const IControl* pControl) const
   {

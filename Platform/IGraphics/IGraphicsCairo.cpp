@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "IPlugUtilities.h"
+
 namespace iplug
 {
 namespace igraphics
@@ -76,8 +78,8 @@ int IGraphicsCairo::SurfacePixelHeight() const
 void IGraphicsCairo::DrawResize()
 {
   const float scale = GetTotalScale();
-  const int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(Width()) * scale)));
-  const int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(Height()) * scale)));
+  const int pw = std::max(1, RoundToInt(static_cast<float>(Width()) * scale));
+  const int ph = std::max(1, RoundToInt(static_cast<float>(Height()) * scale));
   if (mSurface && pw == SurfacePixelWidth() && ph == SurfacePixelHeight())
   {
     cairo_identity_matrix(mContext);
@@ -150,8 +152,8 @@ void IGraphicsCairo::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int 
   const int ph = pAPIBitmap->PixelHeight();
   const int sx = std::clamp(srcX * s, 0, pw);
   const int sy = std::clamp(srcY * s, 0, ph);
-  const int sw = std::min(static_cast<int>(std::lround(bounds.W() * s)), pw - sx);
-  const int sh = std::min(static_cast<int>(std::lround(bounds.H() * s)), ph - sy);
+  const int sw = std::min(RoundToInt(bounds.W() * s), pw - sx);
+  const int sh = std::min(RoundToInt(bounds.H() * s), ph - sy);
   if (sw <= 0 || sh <= 0)
     return;
 

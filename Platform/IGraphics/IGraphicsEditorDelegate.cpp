@@ -39,7 +39,12 @@ void* IGEditorDelegate::OpenWindow(void* pParent)
     return nullptr;
   if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f)
     mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, true);
-  return mGraphics->OpenWindow(pParent);
+  void* pWindow = mGraphics->OpenWindow(pParent);
+  // A context that did not open goes, so that the next opening starts afresh (with the run loop
+  // the host may have offered since).
+  if (!pWindow)
+    mGraphics.reset();
+  return pWindow;
 }
 
 void IGEditorDelegate::CloseWindow()
@@ -47,6 +52,8 @@ void IGEditorDelegate::CloseWindow()
   if (mClosing || !mGraphics)
     return;
   mClosing = true;
+  // A drag cut short by the closing still ends its gestures at the host.
+  mGraphics->ReleaseMouseCapture();
   OnUIClose();
   mLastWidth = mGraphics->Width();
   mLastHeight = mGraphics->Height();

@@ -38,11 +38,13 @@ public:
   // Main thread. Opens the editor inside the host's parent window: creates the context if there
   // is none, applies the remembered size and scale when all three are non-zero (a scale that
   // is not a number counts as non-zero) and asks the host to resize its view to them, then opens
-  // the context's window. Returns the platform's window, or null when there is no context.
+  // the context's window. Returns the platform's window, or null when there is no context or
+  // the window did not open (the context is deleted then; the remembered values stay).
   void* OpenWindow(void* pParent);
-  // Main thread. Closes the editor: runs OnUIClose, remembers the size and scale, closes the
-  // context's window and deletes the context. A call made while closing returns at once; with no
-  // context nothing happens and the remembered values stay.
+  // Main thread. Closes the editor: ends the gestures of a control that holds the mouse, runs
+  // OnUIClose, remembers the size and scale, closes the context's window and deletes the
+  // context. A call made while closing returns at once; with no context nothing happens and the
+  // remembered values stay.
   void CloseWindow();
 
   // Main thread. The open editor's context, or null.

@@ -1,6 +1,8 @@
 #include "IPlugUtilities.h"
 
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -80,6 +82,19 @@ EHost LookUpHost(const char* hostName)
     if (lower.find(entry.mKeyword) != std::string::npos)
       return entry.mHost;
   return kHostUnknown;
+}
+
+int RoundToInt(double v)
+{
+  if (std::isnan(v))
+    return 0;
+  // Limited before the conversion, which is undefined for values beyond the range.
+  const double r = std::round(v);
+  if (r >= static_cast<double>(INT_MAX))
+    return INT_MAX;
+  if (r <= static_cast<double>(INT_MIN))
+    return INT_MIN;
+  return static_cast<int>(r);
 }
 
 } // namespace iplug

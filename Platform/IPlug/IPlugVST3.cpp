@@ -1,10 +1,12 @@
 #include "IPlugVST3.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "IComponentHandler.h"
 #include "IGraphics.h"
 #include "IHostApplication.h"
+#include "IPlugUtilities.h"
 #include "IPlugVST3State.h"
 #include "IPlugVST3View.h"
 #include "ScopedFlushDenormals.h"
@@ -60,9 +62,12 @@ void IPlugVST3::DropRunLoop()
     mTimer->Stop();
   mTimer.reset();
   mRunLoop.reset();
+  const IPlugVST3View* pDroppedFrom = mRunLoopView;
   mRunLoopView = nullptr;
   // We are on the main thread now: a restart still waiting for the run loop goes out here.
   SendPendingLatencyRestart();
+  if (mView && mView != pDroppedFrom && mView->GetFrame())
+    UseRunLoop(mView->GetFrame(), mView);
 }
 
 void IPlugVST3::OnViewFrameChanged(IPlugVST3View* pView, IPlugFrame* pFrame)
@@ -75,10 +80,32 @@ void IPlugVST3::OnViewFrameChanged(IPlugVST3View* pView, IPlugFrame* pFrame)
 
 void IPlugVST3::OnViewDestroyed(IPlugVST3View* pView)
 {
-  if (mRunLoopView == pView)
-    DropRunLoop();
   if (mView == pView)
     mView = nullptr;
+  if (mRunLoopView == pView)
+    DropRunLoop();
+}
+
+bool IPlugVST3::OpenEditorInView(IPlugVST3View* pView, void* pParent)
+{
+  if (mView && mView != pView)
+    return false;
+  if (!mRunLoop && pView->GetFrame())
+    UseRunLoop(pView->GetFrame(), pView);
+  // The view holds the editor while it opens, so that the opening's resize reaches its frame.
+  mView = pView;
+  if (OpenWindow(pParent))
+    return true;
+  mView = nullptr;
+  return false;
+}
+
+void IPlugVST3::CloseEditorInView(IPlugVST3View* pView)
+{
+  if (mView != pView)
+    return;
+  CloseWindow();
+  mView = nullptr;
 }
 
 void IPlugVST3::SetLatency(int latency)
@@ -157,7 +184,7 @@ bool IPlugVST3::PopupHostContextMenuForParam(int paramIdx, float x, float y)
     return false;
   // The menu opens at view coordinates, which the draw scale stretches.
   const float scale = GetUI() ? GetUI()->GetDrawScale() : 1.f;
-  pMenu->popup(static_cast<UCoord>(x * scale), static_cast<UCoord>(y * scale));
+  pMenu->popup(RoundToInt(std::trunc(x * scale)), RoundToInt(std::trunc(y * scale)));
   pMenu->release();
   return true;
 }
@@ -290,8 +317,7 @@ IPlugView* IPlugVST3::createView(FIDString name)
 {
   if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !HasUI())
     return nullptr;
-  mView = new IPlugVST3View(*this);
-  return mView;
+  return new IPlugVST3View(*this);
 }
 
 tresult IPlugVST3::getEditorState(IBStream*)

@@ -127,14 +127,23 @@ public:
   Steinberg::tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
   REFCOUNT_METHODS(Steinberg::FObject)
 
-  // Main thread. The open view, or null.
+  // Main thread. The view that holds the open editor, or null.
   IPlugVST3View* GetView() const { return mView; }
   // Main thread. The run loop in use, or null.
   Steinberg::Linux::IRunLoop* GetRunLoop() const { return mRunLoop.get(); }
 
   // Main thread, from IPlugVST3View: a view's frame came or went (null), and a view is gone.
+  // When the view whose frame served the run loop loses it, the frame of the view holding the
+  // editor takes over, so the idle timer keeps running while an editor is open.
   void OnViewFrameChanged(IPlugVST3View* pView, Steinberg::IPlugFrame* pFrame);
   void OnViewDestroyed(IPlugVST3View* pView);
+  // Main thread, from IPlugVST3View::attached: opens the editor in pParent for pView. One view
+  // holds the editor at a time: false while another does, and false when the editor does not
+  // open, which leaves nothing behind. Without a run loop yet, pView's frame is asked again.
+  bool OpenEditorInView(IPlugVST3View* pView, void* pParent);
+  // Main thread, from IPlugVST3View::removed or its release: ends the editor's gestures and
+  // closes the editor that pView holds (nothing when it holds none).
+  void CloseEditorInView(IPlugVST3View* pView);
 
 private:
   void UseRunLoop(Steinberg::FUnknown* source, IPlugVST3View* pFromView);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "IGraphics.h"
+#include "IPlugUtilities.h"
 #include "IPlugVST3.h"
 
 using namespace Steinberg;
@@ -20,7 +21,7 @@ IPlugVST3View::~IPlugVST3View()
 {
   // A host that releases the view without removing it first still gets the editor closed.
   if (mAttached)
-    mOwner.CloseWindow();
+    mOwner.CloseEditorInView(this);
   if (mFrame)
   {
     mFrame.reset();
@@ -39,7 +40,7 @@ tresult IPlugVST3View::attached(void* parent, FIDString type)
 {
   if (mAttached || isPlatformTypeSupported(type) != kResultTrue || !mOwner.HasUI())
     return kResultFalse;
-  if (!mOwner.OpenWindow(parent))
+  if (!mOwner.OpenEditorInView(this, parent))
     return kResultFalse;
   mAttached = true;
   if (mScaleFactor > 0.f)
@@ -52,7 +53,7 @@ tresult IPlugVST3View::removed()
   if (!mAttached)
     return kResultFalse;
   mAttached = false;
-  mOwner.CloseWindow();
+  mOwner.CloseEditorInView(this);
   return kResultOk;
 }
 
@@ -78,12 +79,12 @@ tresult IPlugVST3View::getSize(ViewRect* size)
     return kInvalidArgument;
   // Linux hosts size views in physical pixels: points x draw scale x the content scale.
   const float screenScale = mScaleFactor > 0.f ? mScaleFactor : 1.f;
-  int width = static_cast<int>(std::lround(mOwner.GetEditorWidth() * screenScale));
-  int height = static_cast<int>(std::lround(mOwner.GetEditorHeight() * screenScale));
+  int width = RoundToInt(mOwner.GetEditorWidth() * screenScale);
+  int height = RoundToInt(mOwner.GetEditorHeight() * screenScale);
   if (const igraphics::IGraphics* pGraphics = mOwner.GetUI())
   {
-    width = static_cast<int>(std::lround(pGraphics->WindowWidth() * pGraphics->GetScreenScale()));
-    height = static_cast<int>(std::lround(pGraphics->WindowHeight() * pGraphics->GetScreenScale()));
+    width = RoundToInt(pGraphics->WindowWidth() * pGraphics->GetScreenScale());
+    height = RoundToInt(pGraphics->WindowHeight() * pGraphics->GetScreenScale());
   }
   else
   {
@@ -94,8 +95,8 @@ tresult IPlugVST3View::getSize(ViewRect* size)
     if (lastWidth != 0 && lastHeight != 0 && std::isfinite(lastScale) && lastScale > 0.f)
     {
       mOwner.ConstrainEditorResize(lastWidth, lastHeight);
-      width = static_cast<int>(std::lround(lastWidth * lastScale * screenScale));
-      height = static_cast<int>(std::lround(lastHeight * lastScale * screenScale));
+      width = RoundToInt(lastWidth * lastScale * screenScale);
+      height = RoundToInt(lastHeight * lastScale * screenScale);
     }
   }
   *size = ViewRect{0, 0, width, height};
@@ -139,9 +140,16 @@ tresult IPlugVST3View::checkSizeConstraint(ViewRect* rect)
 
 tresult IPlugVST3View::setContentScaleFactor(ScaleFactor factor)
 {
+  if (!igraphics::IGraphics::LimitScreenScale(factor))
+    return kResultFalse;
   mScaleFactor = factor;
-  if (igraphics::IGraphics* pGraphics = mOwner.GetUI())
-    pGraphics->SetScreenScale(factor);
+  igraphics::IGraphics* pGraphics = mAttached ? mOwner.GetUI() : nullptr;
+  if (!pGraphics || pGraphics->GetScreenScale() == factor)
+    return kResultOk;
+  pGraphics->SetScreenScale(factor);
+  // The window has grown or shrunk in pixels; the host's view follows only when asked, as for
+  // a resize from the corner handle.
+  ResizeView(pGraphics->WindowWidth(), pGraphics->WindowHeight());
   return kResultOk;
 }
 
@@ -152,8 +160,7 @@ bool IPlugVST3View::ResizeView(int width, int height)
   // The editor asks in screen points; the host's frame counts physical pixels.
   const igraphics::IGraphics* pGraphics = mOwner.GetUI();
   const float screenScale = pGraphics ? pGraphics->GetScreenScale() : 1.f;
-  ViewRect rect{0, 0, static_cast<int32>(std::lround(width * screenScale)),
-                static_cast<int32>(std::lround(height * screenScale))};
+  ViewRect rect{0, 0, RoundToInt(width * screenScale), RoundToInt(height * screenScale)};
   return mFrame->resizeView(this, &rect) == kResultOk;
 }
 

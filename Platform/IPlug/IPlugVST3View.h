@@ -38,7 +38,10 @@ public:
   Steinberg::tresult canResize() override;
   Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
 
-  // IPlugViewContentScaleSupport (main thread): the screen's scale.
+  // IPlugViewContentScaleSupport (main thread): the screen's scale, limited to the editor's
+  // range; kResultFalse, changing nothing, for NaN, infinities and values of 0 or below. While
+  // this view holds the editor, a change resizes the editor and asks the host's frame to resize
+  // the view to match.
   Steinberg::tresult setContentScaleFactor(ScaleFactor factor) override;
 
   // Main thread. Asks the host's frame to resize the view; false without a frame or when the

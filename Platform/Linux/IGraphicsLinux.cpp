@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "IPlugUtilities.h"
 #include "XcbCursors.h"
 
 using namespace Steinberg;
@@ -103,12 +104,12 @@ uint64_t IGraphicsLinux::TimerIntervalMs() const
 
 int IGraphicsLinux::TargetPixelWidth() const
 {
-  return std::max(1, static_cast<int>(std::lround(static_cast<float>(Width()) * GetTotalScale())));
+  return std::max(1, RoundToInt(static_cast<float>(Width()) * GetTotalScale()));
 }
 
 int IGraphicsLinux::TargetPixelHeight() const
 {
-  return std::max(1, static_cast<int>(std::lround(static_cast<float>(Height()) * GetTotalScale())));
+  return std::max(1, RoundToInt(static_cast<float>(Height()) * GetTotalScale()));
 }
 
 void IGraphicsLinux::SetRunLoop(Linux::IRunLoop* pRunLoop)
@@ -496,10 +497,10 @@ void IGraphicsLinux::Redraw(bool present)
   std::vector<PixelRect> areas;
   for (const IRECT& r : rects)
   {
-    const int x0 = std::clamp(static_cast<int>(std::floor(r.L * s)), 0, mPixelWidth);
-    const int y0 = std::clamp(static_cast<int>(std::floor(r.T * s)), 0, mPixelHeight);
-    const int x1 = std::clamp(static_cast<int>(std::ceil(r.R * s)), 0, mPixelWidth);
-    const int y1 = std::clamp(static_cast<int>(std::ceil(r.B * s)), 0, mPixelHeight);
+    const int x0 = std::clamp(RoundToInt(std::floor(r.L * s)), 0, mPixelWidth);
+    const int y0 = std::clamp(RoundToInt(std::floor(r.T * s)), 0, mPixelHeight);
+    const int x1 = std::clamp(RoundToInt(std::ceil(r.R * s)), 0, mPixelWidth);
+    const int y1 = std::clamp(RoundToInt(std::ceil(r.B * s)), 0, mPixelHeight);
     if (x1 > x0 && y1 > y0)
       areas.push_back({x0, y0, x1 - x0, y1 - y0});
   }
@@ -604,8 +605,8 @@ void IGraphicsLinux::HideMouseCursor(bool hide, bool lock)
 void IGraphicsLinux::MoveMouseCursor(float x, float y)
 {
   const float s = GetTotalScale();
-  const int px = static_cast<int>(std::lround(x * s));
-  const int py = static_cast<int>(std::lround(y * s));
+  const int px = RoundToInt(x * s);
+  const int py = RoundToInt(y * s);
   if (mCursorLocked)
   {
     mLockPx = px;

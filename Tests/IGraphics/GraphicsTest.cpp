@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "IBubbleControl.h"
 #include "TestSupport.h"
 
@@ -399,6 +402,29 @@ TEST_F(GraphicsTest, ScreenScaleRescalesControlsAndTheBackBuffer)
   EXPECT_EQ(g.GetTotalScale(), 3.f);
   g.SetScreenScale(0.f);
   EXPECT_EQ(g.GetScreenScale(), 2.f) << "a scale of 0 is no density";
+}
+
+TEST_F(GraphicsTest, TheScreenScaleStaysWithinItsRange)
+{
+  struct Case
+  {
+    float given;
+    float result; // after a scale of 2
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{1.25f, 1.25f}, {0.25f, 0.25f}, {8.f, 8.f},      {0.1f, 0.25f},
+                        {30.f, 8.f},    {3e9f, 8.f},    {1e-30f, 0.25f}, {nan, 2.f},
+                        {inf, 2.f},     {-inf, 2.f},    {0.f, 2.f},      {-1.f, 2.f}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.given);
+    g.SetScreenScale(2.f);
+    g.SetScreenScale(c.given);
+    EXPECT_EQ(g.GetScreenScale(), c.result);
+    // The back buffer follows, at most 8 pixels a point.
+    EXPECT_EQ(g.SurfacePixelWidth(), static_cast<int>(std::lround(416 * c.result)));
+  }
 }
 
 TEST_F(GraphicsTest, StringsAreCopied)

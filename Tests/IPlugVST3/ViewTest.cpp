@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Harness/ComponentHandler.h"
 #include "IPlugVST3View.h"
 #include "TestSupport.h"
@@ -168,6 +171,98 @@ TEST_F(ViewTest, ContentScaleFactorIsTheScreenScale)
   EXPECT_EQ(scale->setContentScaleFactor(1.25f), kResultOk);
   EXPECT_EQ(UI()->GetScreenScale(), 1.25f);
   view->removed();
+}
+
+TEST_F(ViewTest, AContentScaleChangeWhileAttachedAsksTheFrameToResize)
+{
+  plug->EnableEditor();
+  auto frame = IPtr<FakeFrame>::adopt(new FakeFrame());
+  view->setFrame(frame.get());
+  IPtr<IPlugViewContentScaleSupport> scale = queryAs<IPlugViewContentScaleSupport>(view.get());
+  ASSERT_TRUE(scale);
+  ASSERT_EQ(Attach(), kResultOk);
+  UI()->Resize(416, 778, 1.5f); // the corner handle's zoom counts too
+  frame->mRequests.clear();
+
+  struct Case
+  {
+    float factor;
+    tresult result;
+    float screenScale;
+    int32 requestedWidth; // 0: no request
+    int32 requestedHeight;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {2.f, kResultOk, 2.f, 1248, 2334},  {2.f, kResultOk, 2.f, 0, 0},
+      {nan, kResultFalse, 2.f, 0, 0},     {inf, kResultFalse, 2.f, 0, 0},
+      {0.f, kResultFalse, 2.f, 0, 0},     {-1.f, kResultFalse, 2.f, 0, 0},
+      {30.f, kResultOk, 8.f, 4992, 9336}, {0.1f, kResultOk, 0.25f, 156, 292},
+      {1.f, kResultOk, 1.f, 624, 1167},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.factor);
+    frame->mRequests.clear();
+    EXPECT_EQ(scale->setContentScaleFactor(c.factor), c.result);
+    EXPECT_EQ(UI()->GetScreenScale(), c.screenScale);
+    if (c.requestedWidth == 0)
+    {
+      EXPECT_TRUE(frame->mRequests.empty());
+    }
+    else
+    {
+      ASSERT_EQ(frame->mRequests.size(), 1u);
+      EXPECT_EQ(frame->mRequests[0].getWidth(), c.requestedWidth);
+      EXPECT_EQ(frame->mRequests[0].getHeight(), c.requestedHeight);
+    }
+    EXPECT_EQ(Size().getWidth(), std::lround(624 * c.screenScale));
+  }
+  view->removed();
+  view->setFrame(nullptr);
+}
+
+TEST_F(ViewTest, OneViewHoldsTheEditorAtATime)
+{
+  plug->EnableEditor();
+  ASSERT_EQ(Attach(), kResultOk);
+  iplug::igraphics::IGraphics* pOpen = plug->GetUI();
+  auto second = IPtr<IPlugView>::adopt(plug->createView(ViewType::kEditor));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(
+      second->attached(reinterpret_cast<void*>(uintptr_t(0x4C0002)), kPlatformTypeX11EmbedWindowID),
+      kResultFalse);
+  EXPECT_EQ(plug->GetUI(), pOpen);
+  EXPECT_EQ(UI()->GetParentWindow(), reinterpret_cast<void*>(uintptr_t(0x4C0001)));
+  EXPECT_EQ(plug->GetView(), view.get());
+  // The second view's scale does not reach the editor it does not hold.
+  IPtr<IPlugViewContentScaleSupport> scale = queryAs<IPlugViewContentScaleSupport>(second.get());
+  EXPECT_EQ(scale->setContentScaleFactor(2.f), kResultOk);
+  EXPECT_EQ(UI()->GetScreenScale(), 1.f);
+  EXPECT_EQ(second->removed(), kResultFalse);
+  second.reset();
+  EXPECT_EQ(plug->GetUI(), pOpen);
+
+  // Once the first lets go, another view may take the editor.
+  view->removed();
+  second = IPtr<IPlugView>::adopt(plug->createView(ViewType::kEditor));
+  EXPECT_EQ(
+      second->attached(reinterpret_cast<void*>(uintptr_t(0x4C0002)), kPlatformTypeX11EmbedWindowID),
+      kResultOk);
+  EXPECT_EQ(plug->GetView(), second.get());
+  second->removed();
+}
+
+TEST_F(ViewTest, ClosingTheEditorDuringAPressEndsItsGesture)
+{
+  plug->EnableEditor();
+  ASSERT_EQ(Attach(), kResultOk);
+  UI()->OnMouseDown(20.f, 20.f, IMouseMod(true));
+  ASSERT_EQ(view->removed(), kResultOk);
+  const std::vector<HandlerCall> expected = {
+      {Kind::BeginEdit, 0}, {Kind::PerformEdit, 0, 0.75}, {Kind::EndEdit, 0}};
+  EXPECT_EQ(handler->calls(), expected);
 }
 
 TEST_F(ViewTest, EditorEditsReachTheHostWithTheirGesture)

@@ -284,6 +284,14 @@ protected:
     s.frame = IPtr<harness::PlugFrame>::adopt(new harness::PlugFrame(loop.get()));
     s.parent = std::make_unique<harness::X11ParentWindow>(kWidth, kHeight, "Tovrel");
     s.probe = std::make_unique<XProbe>(s.parent->Connection());
+    if (&s == &b)
+    {
+      // Beside A's window rather than over it, so that both can be seen.
+      const uint32_t position[] = {kWidth + 40, 0};
+      xcb_configure_window(s.parent->Connection(), s.parent->Window(),
+                           XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+      s.probe->Sync();
+    }
     harness::X11ParentWindow* parent = s.parent.get();
     s.frame->setOnResize([parent](int w, int h) { parent->Resize(w, h); });
     Note(std::string("create ") + s.name + (s.view ? "" : ": null"));
@@ -599,15 +607,256 @@ INSTANTIATE_TEST_SUITE_P(
                  {"+timer 20", "create A", "frame A: ok", "attach A: ok", "+fd", "+timer 16",
                   "A shows 416x778", "remove A: ok", "-fd", "-timer 16", "unframe A: ok",
                   "release A"}},
-        // --- Gestures.
-        Sequence{"AnOrdinaryDrag", false,
+        // Attached before its frame: refused without a trace, and the next try succeeds, as
+        // does a later view.
+        Sequence{"AttachedBeforeItsFrameThenAgain",
+                 false,
+                 {{O::CreateA},
+                  {O::AttachA},
+                  {O::LookA},
+                  {O::FrameA},
+                  {O::AttachA},
+                  {O::LookA},
+                  {O::RemoveA},
+                  {O::CreateB},
+                  {O::FrameB},
+                  {O::AttachB},
+                  {O::LookB},
+                  {O::RemoveB},
+                  {O::UnframeB},
+                  {O::ReleaseB},
+                  {O::UnframeA},
+                  {O::ReleaseA}},
+                 {"create A",
+                  "attach A: false",
+                  "A shows nothing",
+                  "frame A: ok",
+                  "+timer 20",
+                  "attach A: ok",
+                  "+fd",
+                  "+timer 16",
+                  "A shows 416x778",
+                  "remove A: ok",
+                  "-fd",
+                  "-timer 16",
+                  "create B",
+                  "frame B: ok",
+                  "attach B: ok",
+                  "+fd",
+                  "+timer 16",
+                  "B shows 416x778",
+                  "remove B: ok",
+                  "-fd",
+                  "-timer 16",
+                  "unframe B: ok",
+                  "release B",
+                  "unframe A: ok",
+                  "-timer 20",
+                  "release A"}},
+        // One editor per instance: a second view is refused and changes nothing.
+        Sequence{"ASecondViewWhileTheFirstIsOpen", false,
                  Steps({kOpenASteps,
-                        {{O::PressThreshold}, {O::DragDown}, {O::ReleaseButton}},
+                        {{O::CreateB},
+                         {O::FrameB},
+                         {O::AttachB},
+                         {O::LookA},
+                         {O::LookB},
+                         {O::RemoveB},
+                         {O::UnframeB},
+                         {O::ReleaseB},
+                         {O::Tick},
+                         {O::LookA}},
                         kCloseASteps}),
                  Join({kOpenA,
-                       {"press", "begin 0", "drag", "perform 0", "release", "end 0"},
-                       kCloseA})}),
+                       {"create B", "frame B: ok", "attach B: false", "A shows 416x778",
+                        "B shows nothing", "remove B: false", "unframe B: ok", "release B", "tick",
+                        "A shows 416x778"},
+                       kCloseA})},
+        // The idle timer came from B's frame; B goes while A's editor is open: the timer moves
+        // to A's frame.
+        Sequence{"TheViewThatGaveTheRunLoopGoesWhileAnotherHoldsTheEditor",
+                 false,
+                 {{O::CreateB},
+                  {O::FrameB},
+                  {O::CreateA},
+                  {O::FrameA},
+                  {O::AttachA},
+                  {O::UnframeB},
+                  {O::ReleaseB},
+                  {O::LookA},
+                  {O::RemoveA},
+                  {O::UnframeA},
+                  {O::ReleaseA}},
+                 {"create B", "frame B: ok", "+timer 20", "create A", "frame A: ok", "attach A: ok",
+                  "+fd", "+timer 16", "unframe B: ok", "-timer 20", "+timer 20", "release B",
+                  "A shows 416x778", "remove A: ok", "-fd", "-timer 16", "unframe A: ok",
+                  "-timer 20", "release A"}},
+        // --- Content scale.
+        Sequence{"AContentScaleWhileOpenAsksTheHostToResize", false,
+                 Steps({kOpenASteps,
+                        {{O::ScaleA, 2.f},
+                         {O::LookA},
+                         {O::SizeA},
+                         {O::ScaleA, 2.f},
+                         {O::ScaleA, 1.f},
+                         {O::LookA}},
+                        kCloseASteps}),
+                 Join({kOpenA,
+                       {"scale A: ok", "resize A 832x1556", "A shows 832x1556", "size A 832x1556",
+                        "scale A: ok", "scale A: ok", "resize A 416x778", "A shows 416x778"},
+                       kCloseA})},
+        Sequence{"ContentScalesOutOfRange",
+                 false,
+                 {{O::CreateA},
+                  {O::ScaleA, kNaN},
+                  {O::ScaleA, 0.f},
+                  {O::ScaleA, -2.f},
+                  {O::ScaleA, kInfinity},
+                  {O::ScaleA, -kInfinity},
+                  {O::SizeA},
+                  {O::ScaleA, 3e9f},
+                  {O::SizeA},
+                  {O::ScaleA, 0.1f},
+                  {O::SizeA},
+                  {O::FrameA},
+                  {O::AttachA},
+                  {O::LookA},
+                  {O::ScaleA, kNaN},
+                  {O::ScaleA, 0.f},
+                  {O::SizeA},
+                  {O::RemoveA},
+                  {O::UnframeA},
+                  {O::ReleaseA}},
+                 {"create A",
+                  "scale A: false",
+                  "scale A: false",
+                  "scale A: false",
+                  "scale A: false",
+                  "scale A: false",
+                  "size A 416x778",
+                  "scale A: ok",
+                  "size A 3328x6224",
+                  "scale A: ok",
+                  "size A 104x195",
+                  "frame A: ok",
+                  "+timer 20",
+                  "attach A: ok",
+                  "+fd",
+                  "+timer 16",
+                  "A shows 104x195",
+                  "scale A: false",
+                  "scale A: false",
+                  "size A 104x195",
+                  "remove A: ok",
+                  "-fd",
+                  "-timer 16",
+                  "unframe A: ok",
+                  "-timer 20",
+                  "release A"}},
+        // --- Gestures.
+        Sequence{
+            "AnOrdinaryDrag", false,
+            Steps({kOpenASteps,
+                   {{O::PressThreshold}, {O::DragDown}, {O::ReleaseButton}},
+                   kCloseASteps}),
+            Join({kOpenA, {"press", "begin 0", "drag", "perform 0", "release", "end 0"}, kCloseA})},
+        Sequence{"RemovedInTheMiddleOfADrag", false,
+                 Steps({kOpenASteps,
+                        {{O::PressThreshold},
+                         {O::DragDown},
+                         {O::RemoveA},
+                         {O::ReleaseButton},
+                         {O::UnframeA},
+                         {O::ReleaseA}}}),
+                 Join({kOpenA,
+                       {"press", "begin 0", "drag", "perform 0", "remove A: ok", "end 0", "-fd",
+                        "-timer 16", "release", "unframe A: ok", "-timer 20", "release A"}})},
+        Sequence{"ReleasedInTheMiddleOfADrag", false,
+                 Steps({kOpenASteps,
+                        {{O::PressThreshold}, {O::DragDown}, {O::ReleaseA}, {O::ReleaseButton}}}),
+                 Join({kOpenA,
+                       {"press", "begin 0", "drag", "perform 0", "release A", "end 0", "-fd",
+                        "-timer 16", "-timer 20", "release"}})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The needle shows the meter value in every editor that opens, the first frame included, not
+// parameter 6's own value (0) until the meter next changes.
+class EditorNeedle : public FramedModuleTest
+{
+protected:
+  void TearDown() override
+  {
+    processor.reset();
+    FramedModuleTest::TearDown();
+    ExpectAllGivenBack(*loop);
+  }
+
+  // Opens the editor, waits for its first frame on screen, then serves the run loop for
+  // idleMs more (the idle timer hands the meter over every 20 ms), captures the needle's area
+  // and closes the editor.
+  std::optional<Image> NeedleOfAnOpening(int idleMs)
+  {
+    harness::X11ParentWindow parent(kWidth, kHeight, "Tovrel");
+    XProbe probe(parent.Connection());
+    auto view = IPtr<IPlugView>::adopt(plugin->controller()->createView("editor"));
+    if (!view || view->setFrame(frame.get()) != kResultOk ||
+        view->attached(parent.ViewParent(), kPlatformTypeX11EmbedWindowID) != kResultOk)
+      return std::nullopt;
+    const xcb_window_t editor = parent.Children().empty() ? XCB_NONE : parent.Children().back();
+    std::optional<Image> needle;
+    auto capture = [&]
+    {
+      const std::optional<WindowState> state = probe.State(editor);
+      if (!state || state->mapState != XCB_MAP_STATE_VIEWABLE)
+        return false;
+      const std::optional<Image> whole = probe.Capture(editor, 0, 0, kWidth, kHeight);
+      if (!whole || whole->CountNot(0x000000) < whole->pixels.size() / 2)
+        return false;
+      needle = probe.Capture(editor, kNeedleX, kNeedleY, kNeedleW, kNeedleH);
+      return needle.has_value();
+    };
+    const bool shown = Pump(parent, capture);
+    if (shown && idleMs > 0)
+    {
+      loop->runFor(std::chrono::milliseconds(idleMs));
+      parent.Pump();
+      capture();
+    }
+    view->removed();
+    view->setFrame(nullptr);
+    return shown ? needle : std::nullopt;
+  }
+
+  static constexpr int kNeedleX = 94, kNeedleY = 75, kNeedleW = 228, kNeedleH = 110;
+
+  std::unique_ptr<harness::Processor> processor;
+};
+
+TEST_F(EditorNeedle, AReopenedEditorShowsTheMeterValueAtOnce)
+{
+  // Before any block the meter value is 0, parameter 6's value as well.
+  const std::optional<Image> atRest = NeedleOfAnOpening(0);
+  ASSERT_TRUE(atRest);
+
+  // Blocks of silence: no gain reduction, so the meter settles near 1, and stays there while
+  // no block runs.
+  processor = std::make_unique<harness::Processor>(*plugin);
+  ASSERT_EQ(processor->setup(kSample64, 48000.0, kBlock), kResultOk);
+  ASSERT_EQ(processor->start(), kResultOk);
+  for (int i = 0; i < 200; ++i)
+    ASSERT_EQ(processor->process(kBlock), kResultOk);
+
+  const std::optional<Image> first = NeedleOfAnOpening(100);
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->pixels, atRest->pixels) << "the needle has moved off its rest";
+  for (int reopening = 1; reopening <= 2; ++reopening)
+  {
+    SCOPED_TRACE(reopening);
+    const std::optional<Image> again = NeedleOfAnOpening(0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pixels, first->pixels) << "the needle shows the same meter value";
+  }
+}
 
 } // namespace
 } // namespace tovrel_test

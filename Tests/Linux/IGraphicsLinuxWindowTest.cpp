@@ -317,11 +317,15 @@ TEST_F(IGraphicsLinuxWindow, OpensNothingWithoutRunLoopParentOrServer)
     void* handle = host.delegate.OpenWindow(parent);
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(handle, nullptr);
-    ASSERT_NE(host.Graphics(), nullptr);
-    EXPECT_FALSE(host.Graphics()->IsWindowOpen());
+    EXPECT_EQ(host.Graphics(), nullptr) << "a context that did not open is not kept";
     EXPECT_TRUE(host.parent.Children().empty());
     ExpectAllGivenBack(*host.runLoop);
+    // Nothing stands in the way of the next opening, with all it needs.
+    host.giveRunLoop = true;
+    EXPECT_NE(host.delegate.OpenWindow(host.parent.ViewParent()), nullptr);
+    EXPECT_EQ(host.parent.Children().size(), 1u);
     host.Close();
+    ExpectAllGivenBack(*host.runLoop);
   }
 }
 

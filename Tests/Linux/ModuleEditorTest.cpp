@@ -27,34 +27,8 @@ namespace
 constexpr int kWidth = 416;
 constexpr int kHeight = 778;
 
-class ModuleEditor : public ModuleXvfbTest
+class ModuleEditor : public FramedModuleTest
 {
-protected:
-  void SetUp() override
-  {
-    ModuleXvfbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    CreatePlugin(host->unknownCast());
-  }
-  void TearDown() override { ReleasePlugin(); }
-
-  bool Pump(harness::X11ParentWindow& parent, const std::function<bool()>& done)
-  {
-    return loop->runUntil(
-        [&]
-        {
-          parent.Pump();
-          return done();
-        },
-        std::chrono::seconds(20));
-  }
-
-  IPtr<harness::HostApplication> host =
-      IPtr<harness::HostApplication>::adopt(new harness::HostApplication());
-  IPtr<harness::RunLoop> loop = IPtr<harness::RunLoop>::adopt(new harness::RunLoop());
-  IPtr<harness::PlugFrame> frame =
-      IPtr<harness::PlugFrame>::adopt(new harness::PlugFrame(loop.get()));
 };
 
 TEST_F(ModuleEditor, AttachesShowsAndRemovesTheEditorInTheHostsWindow)

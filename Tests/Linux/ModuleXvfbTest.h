@@ -4,13 +4,19 @@
 // creates its one class with a host context and gives it a recording component handler.
 
 #include "Harness/ComponentHandler.h"
+#include "Harness/HostApplication.h"
 #include "Harness/Module.h"
+#include "Harness/PlugFrame.h"
 #include "Harness/Plugin.h"
+#include "Harness/RunLoop.h"
+#include "Harness/X11ParentWindow.h"
 #include "IPtr.h"
 #include "XvfbTest.h"
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +61,41 @@ protected:
       Steinberg::IPtr<harness::ComponentHandler>::adopt(new harness::ComponentHandler(true));
   std::shared_ptr<harness::Module> module;
   std::unique_ptr<harness::Plugin> plugin;
+};
+
+// The plug-in created with a host context that offers no run loop, and a frame for its views
+// that offers one, on the steady clock.
+class FramedModuleTest : public ModuleXvfbTest
+{
+protected:
+  void SetUp() override
+  {
+    ModuleXvfbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    CreatePlugin(host->unknownCast());
+  }
+  void TearDown() override { ReleasePlugin(); }
+
+  // main thread: serves the run loop and the parent's connection until done() holds (20 s at
+  // most); returns done().
+  bool Pump(harness::X11ParentWindow& parent, const std::function<bool()>& done)
+  {
+    return loop->runUntil(
+        [&]
+        {
+          parent.Pump();
+          return done();
+        },
+        std::chrono::seconds(20));
+  }
+
+  Steinberg::IPtr<harness::HostApplication> host =
+      Steinberg::IPtr<harness::HostApplication>::adopt(new harness::HostApplication());
+  Steinberg::IPtr<harness::RunLoop> loop =
+      Steinberg::IPtr<harness::RunLoop>::adopt(new harness::RunLoop());
+  Steinberg::IPtr<harness::PlugFrame> frame =
+      Steinberg::IPtr<harness::PlugFrame>::adopt(new harness::PlugFrame(loop.get()));
 };
 
 } // namespace tovrel_test

@@ -112,11 +112,14 @@ void IPlugVST3::SetLatency(int latency)
 {
   IPlugProcessor::SetLatency(latency);
   // The component handler belongs to the host's UI thread; only a host without a run loop
-  // leaves no other way than calling it here.
-  if (mHasRunLoop.load())
-    mLatencyRestartPending.store(true);
-  else
-    restartComponent(kLatencyChanged);
+  // leaves no other way than calling it here. The mark comes first and whoever takes it sends
+  // the restart: the run loop's timer, the main thread dropping the run loop, or this thread
+  // when it finds no run loop. A drop racing with this call clears the flag before it takes
+  // the mark, so either it finds the mark or this thread finds the flag clear (both atomics
+  // sequentially consistent); the restart is never lost, and sent once per mark.
+  mLatencyRestartPending.store(true);
+  if (!mHasRunLoop.load())
+    SendPendingLatencyRestart();
 }
 
 void IPlugVST3::SendPendingLatencyRestart()

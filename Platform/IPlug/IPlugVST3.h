@@ -46,8 +46,9 @@ public:
 
   // Any thread (the audio thread included; it allocates nothing within the bypass reserve).
   // Stores the latency at once (getLatencySamples answers it) and resets the bypass delay line.
-  // The host is asked to restart with kLatencyChanged once per change: from its run loop when
-  // it offers one, otherwise on the calling thread.
+  // The host is asked to restart with kLatencyChanged after every change (changes before the
+  // run loop's next turn share one restart): from its run loop when it offers one, otherwise on
+  // the calling thread.
   void SetLatency(int latency) override;
 
   // Main thread: the idle timer's tick. Sends a pending latency restart, then OnIdle.
@@ -165,7 +166,8 @@ private:
 
   // Between setProcessing(true) (or the first block) and setProcessing(false) or deactivation.
   std::atomic<bool> mProcessing{false};
-  // The audio thread reads whether a run loop will deliver the restart, and leaves it pending.
+  // The hand-over of a latency restart between the audio thread and the main thread: see
+  // SetLatency.
   std::atomic<bool> mHasRunLoop{false};
   std::atomic<bool> mLatencyRestartPending{false};
 };

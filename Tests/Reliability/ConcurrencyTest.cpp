@@ -1,8 +1,13 @@
 // The main thread and the audio thread at once, as far as the concurrency rules allow: while one
 // thread processes blocks with host automation, the main thread edits parameters as the editor
 // does, writes and queries them through the controller, hands the meter to the editor, and
-// saves and loads the state. Built with ThreadSanitizer, any data race fails the run.
+// saves and loads the state; and a latency change on the audio thread while the main thread
+// drops the run loop that would have delivered its restart. Built with ThreadSanitizer, any data
+// race fails the run.
 
+#include "Harness/PlugFrame.h"
+#include "Harness/RunLoop.h"
+#include "IPlugView.h"
 #include "MemoryStream.h"
 #include "Support/DirectPlug.h"
 #include "UString.h"
@@ -126,6 +131,84 @@ TEST(Concurrency, MainThreadWorkDuringProcessing)
     ASSERT_EQ(p.plug->setState(edited.get()), kResultOk);
     EXPECT_EQ(p.plug->GetParam(ParamIndex::Mix)->Value(), mix);
   }
+}
+
+// Spins for about n steps; the two threads' spins shift where they meet.
+void spin(unsigned n)
+{
+  std::atomic<unsigned> sink{0};
+  for (unsigned i = 0; i < n; ++i)
+    sink.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Every round: a view's frame offers the run loop, then at once the audio thread ends a block
+// whose latency differs from the last (a restart to be sent) while the main thread drops the
+// frame, and with it the run loop. Whichever order they meet in, exactly one restart reaches the
+// host by the end of the round: from the drop, or from the audio thread finding no run loop.
+TEST(Concurrency, ALatencyRestartIsNeverLostWhileTheRunLoopGoes)
+{
+  DirectPlug p;
+  ASSERT_TRUE(p.initialized);
+  ASSERT_TRUE(p.configure(nullptr, kSample64, 48000, 64, true));
+  auto loop = IPtr<harness::RunLoop>::adopt(new harness::RunLoop());
+  auto frame = IPtr<harness::PlugFrame>::adopt(new harness::PlugFrame(loop.get()));
+  auto view = IPtr<IPlugView>::adopt(p.plug->createView("editor"));
+  ASSERT_TRUE(view);
+
+  // A lost restart needs the audio thread held up between two instructions; about one round in
+  // 20 000 shows it where the hand-over is not lossless.
+  constexpr int kRounds = 40000;
+  std::atomic<int> go{0};
+  std::atomic<int> done{0};
+  std::thread audio(
+      [&]
+      {
+        unsigned seed = 11;
+        for (int r = 1; r <= kRounds; ++r)
+        {
+          seed = seed * 1103515245u + 12345u;
+          while (go.load() < r)
+          {
+          }
+          spin((seed >> 16) % 400);
+          // "Oversampling" on in odd rounds, off in even ones: 64, 0, 64, ...
+          p.changes.add(ParamIndex::Oversampling, 0, r % 2 == 1 ? 1.0 : 0.0);
+          p.process(16);
+          done.store(r);
+        }
+      });
+
+  unsigned seed = 5;
+  int lost = 0, doubled = 0, firstBadRound = 0;
+  int blockFirst = 0, dropFirst = 0; // which was over when the drop returned
+  for (int r = 1; r <= kRounds; ++r)
+  {
+    seed = seed * 1103515245u + 12345u;
+    view->setFrame(frame.get());
+    const long before = p.handler->restarts.load();
+    go.store(r);
+    spin((seed >> 16) % 4000);
+    view->setFrame(nullptr);
+    (done.load() >= r ? blockFirst : dropFirst)++;
+    while (done.load() < r)
+    {
+    }
+    const long sent = p.handler->restarts.load() - before;
+    lost += sent < 1 ? 1 : 0;
+    doubled += sent > 1 ? 1 : 0;
+    if (sent != 1 && firstBadRound == 0)
+      firstBadRound = r;
+  }
+  audio.join();
+
+  // Both orders were tried.
+  EXPECT_GT(blockFirst, 0);
+  EXPECT_GT(dropFirst, 0);
+  EXPECT_EQ(lost, 0) << "first at round " << firstBadRound;
+  EXPECT_EQ(doubled, 0) << "first at round " << firstBadRound;
+  EXPECT_EQ(p.plug->getLatencySamples(), 0u);
+  EXPECT_EQ(p.handler->lastRestartFlags.load(), kLatencyChanged);
+  EXPECT_EQ(loop->timerCount(), 0u);
 }
 
 } // namespace

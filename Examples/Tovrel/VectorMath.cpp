@@ -30,28 +30,39 @@ namespace
 
 using simd::Isa;
 
-// A function: the scalar call, the vector ones by width, the range [lo, hi] in which the vector
-// result is used, and a value in that range for the lanes past the last argument.
+// A function's calls: the scalar one and the vector ones by width.
 template <double (*Scalar)(double), simd::Double2 (*Vector2)(simd::Double2),
-          simd::Double4 (*Vector4)(simd::Double4), simd::Double8 (*Vector8)(simd::Double8),
-          double Lo, double Hi, double Pad>
-struct Routine
+          simd::Double4 (*Vector4)(simd::Double4), simd::Double8 (*Vector8)(simd::Double8)>
+struct Calls
 {
-  static constexpr double lo = Lo;
-  static constexpr double hi = Hi;
-  static constexpr double pad = Pad;
   static double scalar(double x) { return Scalar(x); }
   static TOVREL_SIMD_INLINE simd::Double2 vector(simd::Double2 x) { return Vector2(x); }
   static TOVREL_SIMD_INLINE simd::Double4 vector(simd::Double4 x) { return Vector4(x); }
   static TOVREL_SIMD_INLINE simd::Double8 vector(simd::Double8 x) { return Vector8(x); }
 };
 
-// log: 0 and the subnormals take the scalar call.
-using Log = Routine<::log, _ZGVbN2v_log, _ZGVdN4v_log, _ZGVeN8v_log,
-                    std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), 1.0>;
-// exp: below -708 the result is subnormal or 0, above 709 near or past the overflow.
-using Exp = Routine<::exp, _ZGVbN2v_exp, _ZGVdN4v_exp, _ZGVeN8v_exp, -708.0, 709.0, 0.0>;
-using Tan = Routine<::tan, _ZGVbN2v_tan, _ZGVdN4v_tan, _ZGVeN8v_tan, -0x1p30, 0x1p30, 0.0>;
+// Each function: its calls, the range [lo, hi] in which the vector result is used, and a value in
+// that range for the lanes past the last argument.
+struct Log : Calls<::log, _ZGVbN2v_log, _ZGVdN4v_log, _ZGVeN8v_log>
+{
+  static constexpr double lo = std::numeric_limits<double>::min(); // 0, subnormals: scalar
+  static constexpr double hi = std::numeric_limits<double>::max();
+  static constexpr double pad = 1.0;
+};
+
+struct Exp : Calls<::exp, _ZGVbN2v_exp, _ZGVdN4v_exp, _ZGVeN8v_exp>
+{
+  static constexpr double lo = -708.0; // below, the result is subnormal or 0
+  static constexpr double hi = 709.0;  // above, it is near or past the overflow
+  static constexpr double pad = 0.0;
+};
+
+struct Tan : Calls<::tan, _ZGVbN2v_tan, _ZGVdN4v_tan, _ZGVeN8v_tan>
+{
+  static constexpr double lo = -0x1p30;
+  static constexpr double hi = 0x1p30;
+  static constexpr double pad = 0.0;
+};
 
 template <class F>
 bool inRange(double x)

@@ -47,11 +47,11 @@ TOVREL_SIMD_INLINE Double2 magnitude(Double2 x)
 {
   return (Double2)((Mask2)x & 0x7fffffffffffffffLL);
 }
-TOVREL_SIMD_INLINE Double4 magnitude(Double4 x)
+TOVREL_SIMD_INLINE Double4 magnitude(const Double4& x)
 {
   return (Double4)((Mask4)x & 0x7fffffffffffffffLL);
 }
-TOVREL_SIMD_INLINE Double8 magnitude(Double8 x)
+TOVREL_SIMD_INLINE Double8 magnitude(const Double8& x)
 {
   return (Double8)((Mask8)x & 0x7fffffffffffffffLL);
 }
@@ -119,9 +119,18 @@ struct Avx512 : LaneMemory<Double8, 8>
     return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ);
   }
   static TOVREL_SIMD_INLINE M both(M a, M b) { return a & b; }
-  __attribute__((target("avx512f"))) static inline V select(M m, const V& a, const V& b)
+  static TOVREL_SIMD_INLINE V select(M m, const V& a, const V& b)
   {
-    return _mm512_mask_blend_pd(m, b, a);
+    V chosen;
+    blend(m, a, b, chosen);
+    return chosen;
+  }
+  // The choice itself, which takes and gives its vectors by reference: a function without the
+  // target's registers may call it without a vector crossing a calling convention.
+  __attribute__((target("avx512f"))) static inline void blend(M m, const V& a, const V& b,
+                                                              V& chosen)
+  {
+    chosen = _mm512_mask_blend_pd(m, b, a);
   }
   static TOVREL_SIMD_INLINE bool all(M m) { return m == 0xff; }
 };

@@ -37,8 +37,8 @@ struct Calls
 {
   static double scalar(double x) { return Scalar(x); }
   static TOVREL_SIMD_INLINE simd::Double2 vector(simd::Double2 x) { return Vector2(x); }
-  static TOVREL_SIMD_INLINE simd::Double4 vector(simd::Double4 x) { return Vector4(x); }
-  static TOVREL_SIMD_INLINE simd::Double8 vector(simd::Double8 x) { return Vector8(x); }
+  static TOVREL_SIMD_INLINE simd::Double4 vector(const simd::Double4& x) { return Vector4(x); }
+  static TOVREL_SIMD_INLINE simd::Double8 vector(const simd::Double8& x) { return Vector8(x); }
 };
 
 // Each function: its calls, the range [lo, hi] in which the vector result is used, and a value in

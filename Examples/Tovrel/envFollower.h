@@ -70,10 +70,14 @@ inline double envFollower::recovered(double e)
 
 inline double envFollower::riseOrFall(double e, double a, double attack, double release)
 {
-  // The coefficient is picked, not the move, so that the compiler selects without a branch:
-  // whether the input rises follows the waveform, which the processor cannot predict.
-  const double coefficient = a > e ? attack : release;
-  return (e - a) * coefficient + a;
+  // The move the comparison picks. Written as a choice between the two finished moves, it
+  // compiles to a branch, which the processor predicts well (an envelope rises in short runs at
+  // the waveform's peaks and falls between): the recursion from one step to the next is then
+  // the move alone, not the comparison and a selection ahead of it.
+  const double d = e - a;
+  const double rise = d * attack + a;
+  const double fall = d * release + a;
+  return a > e ? rise : fall;
 }
 
 inline std::int32_t envFollower::holdLength(double ms, double rate)

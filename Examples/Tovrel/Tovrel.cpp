@@ -75,47 +75,54 @@ void Tovrel::OnParamChange(int paramIdx)
   {
   case ParamIndex::Threshold:
     mThreshold.store(v, kRelaxed);
-    return;
+    break;
   case ParamIndex::Attack:
     mAttack.store(v, kRelaxed);
-    return;
+    break;
   case ParamIndex::Release:
     mRelease.store(v, kRelaxed);
-    return;
+    break;
   case ParamIndex::Ratio:
     mRatio.store(v, kRelaxed);
-    return;
+    break;
   case ParamIndex::Mix:
     mMix.store(v / 100, kRelaxed);
-    return;
+    break;
   case ParamIndex::Output:
     mOutputGain.store(std::exp(v * kDbToLog), kRelaxed);
-    return;
+    break;
   default:
+    if (!StoreSwitch(paramIdx, v))
+      return;
     break;
   }
+  // After the store: a block routine that sees the new count then reads the new value.
+  mParamChanges.fetch_add(1, std::memory_order_release);
+}
 
+bool Tovrel::StoreSwitch(int paramIdx, double v)
+{
   // The switches: only a whole 0 or 1 switches; anything else (a NaN included) is ignored.
   // Truncating as a double keeps a NaN or a huge value from an undefined integer conversion.
   const double n = std::trunc(v);
   if (n != 0 && n != 1)
-    return;
+    return false;
   const int on = n == 1 ? 1 : 0;
   switch (paramIdx)
   {
   case ParamIndex::ExternalSidechain:
     mSidechain.store(on, kRelaxed);
-    break;
+    return true;
   case ParamIndex::Bypass:
     mProcessOn.store(on, kRelaxed);
-    break;
+    return true;
   case ParamIndex::Oversampling:
     // The factor before the latency: a block ending in between reports the old latency once.
     mOversampling.store(on ? 2 : 0, kRelaxed);
     mOversamplingLatency.store(on ? tovrel::kOversamplingLatency : 0, kRelaxed);
-    break;
+    return true;
   default:
-    break;
+    return false;
   }
 }
 

@@ -125,6 +125,8 @@ private:
   void PassThroughBlock(double** inputs, double** outputs, int nFrames);
   // main thread: the meter value to the needle, remembered as sent.
   void SendMeter(double v);
+  // main thread or audio thread: stores switch paramIdx's value v; false when v switches nothing.
+  bool StoreSwitch(int paramIdx, double v);
 
   double mDenormal = 1e-15; // anti-denormal offset, its sign flipped every processed sample
   std::atomic<double> mThreshold{0.0};      // dB
@@ -139,6 +141,10 @@ private:
   std::atomic<double> mMeterValue{0.0};     // audio thread to OnIdle
   double mMeterSent = 0.0;                  // main thread: the value the needle was last given
   std::atomic<int> mOversamplingLatency{0}; // 0 or 64
+  // Counts the stores of the nine members above that the block routine reads every sample;
+  // raised after each (release), so that a sample seeing an unchanged count may take the values
+  // the last reads gave.
+  std::atomic<std::uint64_t> mParamChanges{0};
 
   compressor mCompressor;
   VUClass mVu;
@@ -166,7 +172,8 @@ private:
   double mShapeDecay[kShapeSteps + 1] = {}; // exp(-N / 441) for N = 1 to kShapeSteps; 1 at 0
   static constexpr double kDbToLog = 0.1151292546497; // dB to natural log: ln(10) / 20
 
-  static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+  static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                    std::atomic<std::uint64_t>::is_always_lock_free,
                 "the members the audio thread shares must be lock-free");
 };
 

@@ -49,27 +49,38 @@ void Tovrel::DetectChunk(double** inputs, int start, int n)
   w.runCount = 1;
   w.lastSampleDerivedKnee = false;
 
-  // Every read of a sample, in the routine's order.
-  for (int i = 0; i < n; ++i)
+  // Every sample reads the nine members in the routine's order, where the count of their stores
+  // changed since the last reads; a sample that sees the count unchanged takes the values the
+  // last reads gave. That is an outcome of reading them all: the reads are relaxed, and an
+  // unchanged count orders no store before this sample that was not ordered before the last
+  // reads. A changed count (acquire) is followed by reads that see at least the stores it counts.
+  std::uint64_t count = mParamChanges.load(std::memory_order_acquire);
+  for (int i = 0; i < n;)
   {
-    w.sidechain[i] = mSidechain.load(kRelaxed) == 1 ? 1.0 : 0.0;
-    w.ratio[i] = mRatio.load(kRelaxed);
-    w.attackMs[i] = mAttack.load(kRelaxed);
-    w.releaseMs[i] = mRelease.load(kRelaxed);
-    w.threshold[i] = mThreshold.load(kRelaxed);
-    w.oversampling[i] = mOversampling.load(kRelaxed);
-    w.outputGain[i] = mOutputGain.load(kRelaxed);
-    w.mix[i] = mMix.load(kRelaxed);
-    w.processOn[i] = mProcessOn.load(kRelaxed);
-  }
-
-  // The set-ups follow each sample's gain step, so a new value reaches the next sample's gain.
-  // Values with the bits of the last set-ups' give the same set-ups, which are then left out.
-  for (int i = 0; i < n; ++i)
-  {
-    const SetUpInputs in{w.ratio[i], w.attackMs[i], w.releaseMs[i], w.threshold[i]};
-    if (!in.sameAs(mLastSetUp)) [[unlikely]]
-      SetUpAfter(i, n, in);
+    const double sidechain = mSidechain.load(kRelaxed) == 1 ? 1.0 : 0.0;
+    const SetUpInputs in{mRatio.load(kRelaxed), mAttack.load(kRelaxed), mRelease.load(kRelaxed),
+                         mThreshold.load(kRelaxed)};
+    const int oversampling = mOversampling.load(kRelaxed);
+    const double outputGain = mOutputGain.load(kRelaxed);
+    const double mix = mMix.load(kRelaxed);
+    const int processOn = mProcessOn.load(kRelaxed);
+    int end = i + 1;
+    std::uint64_t seen = count;
+    while (end < n && (seen = mParamChanges.load(std::memory_order_acquire)) == count)
+      ++end;
+    std::fill(w.sidechain + i, w.sidechain + end, sidechain);
+    std::fill(w.ratio + i, w.ratio + end, in.ratio);
+    std::fill(w.oversampling + i, w.oversampling + end, oversampling);
+    std::fill(w.outputGain + i, w.outputGain + end, outputGain);
+    std::fill(w.mix + i, w.mix + end, mix);
+    std::fill(w.processOn + i, w.processOn + end, processOn);
+    // The set-ups follow each sample's gain step, so a new value reaches the next sample's gain.
+    // Values with the bits of the last set-ups' give the same set-ups, which are then left out;
+    // once they are left out, so are they for the rest of these samples.
+    for (int k = i; k < end && !in.sameAs(mLastSetUp); ++k)
+      SetUpAfter(k, n, in);
+    count = seen;
+    i = end;
   }
 
   // The offset (its sign flips every sample), the detector and its shaping. Every input is read

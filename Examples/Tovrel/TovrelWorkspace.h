@@ -23,12 +23,9 @@ struct TovrelWorkspace
     gainbatch::Knee knee;
   };
 
-  // First pass, per sample: the reads, in the routine's order of reading.
+  // First pass, per sample: the values read, as the routine reads them.
   double sidechain[kFrames];  // 1.0 where "External Sidechain" read on, else 0.0
-  double ratio[kFrames];      // "Ratio", "Attack", "Release" and "Threshold" as read
-  double attackMs[kFrames];   //
-  double releaseMs[kFrames];  //
-  double threshold[kFrames];  //
+  double ratio[kFrames];      // "Ratio" as read
   double offset;              // mDenormal at the chunk's start; it flips every sample
   double inLo[kFrames];       // then: the main inputs with the anti-denormal offset taken out
   double inRo[kFrames];       //

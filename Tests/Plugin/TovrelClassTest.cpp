@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -256,8 +257,11 @@ TEST_F(TovrelReaction, EveryRowStoresItsMemberAndNothingElse)
     SCOPED_TRACE(testing::Message() << "index " << row.idx << " at " << row.value);
     TovrelProbe::Derived expected = probe.derived();
     row.effect(expected);
+    const std::uint64_t changes = probe.paramChanges();
     react(row.idx, row.value);
     EXPECT_EQ(probe.derived(), expected);
+    // Else a block running meanwhile would take the new value only at its next chunk.
+    EXPECT_GT(probe.paramChanges(), changes);
   }
   // The figures the gains stand for.
   react(5, -20);

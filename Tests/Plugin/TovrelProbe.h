@@ -5,6 +5,7 @@
 #include "Tovrel.h"
 
 #include <atomic>
+#include <cstdint>
 
 class TovrelProbe
 {
@@ -27,6 +28,9 @@ public:
             p.mSidechain.load(),    p.mProcessOn.load(),
             p.mOversampling.load(), p.mOversamplingLatency.load()};
   }
+
+  // The count of stores that the block routine checks every sample before reading the members.
+  std::uint64_t paramChanges() const { return p.mParamChanges.load(); }
 
   double denormal() const { return p.mDenormal; }
   double meterValue() const { return p.mMeterValue.load(); }

@@ -313,9 +313,7 @@ void IPlugProcessor::ProcessBuffers(float, int nFrames)
       double* own = slot.mScratchBuf.Get();
       if (slot.mConnected && slot.mHostFloat)
       {
-        const float* host = slot.mHostFloat + offset;
-        for (int i = 0; i < len; ++i)
-          own[i] = host[i];
+        ConvertSamples(slot.mHostFloat + offset, own, len, mSampleVectors);
         slot.mScratchDirty = true;
       }
       mBlockPointers[kInput][c] = own;
@@ -329,10 +327,7 @@ void IPlugProcessor::ProcessBuffers(float, int nFrames)
     {
       if (!slot.mConnected || !slot.mHostFloat)
         continue;
-      const double* own = slot.mScratchBuf.Get();
-      float* host = slot.mHostFloat + offset;
-      for (int i = 0; i < len; ++i)
-        host[i] = static_cast<float>(own[i]);
+      ConvertSamples(slot.mScratchBuf.Get(), slot.mHostFloat + offset, len, mSampleVectors);
     }
     offset += len;
   } while (offset < nFrames);

@@ -6,6 +6,7 @@
 #include "IPlugConfig.h"
 #include "IPlugConstants.h"
 #include "IPlugStructs.h"
+#include "SampleConversion.h"
 #include "WDL_String.h"
 
 namespace iplug
@@ -164,6 +165,7 @@ private:
 
   std::atomic<double> mSampleRate{kDefaultSampleRate};
   int mBlockSize = 0;
+  SampleVectors mSampleVectors = BestSampleVectors(); // for the 32-bit conversions
 
   std::atomic<int> mLatency{0};
   int mMaxLatency = 0;

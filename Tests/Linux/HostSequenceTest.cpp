@@ -341,10 +341,18 @@ protected:
     Note(seen);
   }
 
+  // The pointer over (x, y) of A's editor, once the server shows that window: the editor maps
+  // it on its own connection, which the server may not have read yet when attached returns.
   void MoveOver(float x, float y)
   {
     const xcb_window_t editor = EditorOf(a);
-    const std::optional<WindowState> state = a.probe->State(editor);
+    std::optional<WindowState> state;
+    Serve(
+        [&]
+        {
+          state = a.probe->State(editor);
+          return state && state->mapState == XCB_MAP_STATE_VIEWABLE;
+        });
     const float s = state ? static_cast<float>(state->width) / kWidth : 1.f;
     a.probe->FakeMotion(editor, static_cast<int>(x * s), static_cast<int>(y * s));
   }

@@ -3,42 +3,59 @@
 #include "SimdLanes.h"
 #include "svFilter.h"
 
-// Two svFilter sections stepped side by side, one in each lane of a register. Each lane computes
-// svFilter::step's expression in its order, so outputs and states are the two sections' own
-// steps bit for bit; the two recursions share the instructions and run at the latency of one.
-// Loaded from the sections and stored back into them. Audio thread; no state of its own beyond
-// the copy.
-class HighPassPair
+// Vector values cross only inline functions (see SimdLanes.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// svFilter sections stepped side by side, one in each lane of a register of W doubles. Each lane
+// computes svFilter::step's expression in its order, so outputs and states are the sections' own
+// steps bit for bit; the recursions share the instructions and run at the latency of one. Loaded
+// from the sections and stored back into them. Audio thread; no state of its own beyond the copy.
+// A register wider than SSE2's is used only inside functions compiled for its instruction set
+// (see SimdLanes.h).
+template <class V, int W>
+class HighPassLanes
 {
 public:
-  HighPassPair(const svFilter& left, const svFilter& right)
-      : a1{left.a1, right.a1}, a2{left.a2, right.a2}, a3{left.a3, right.a3}, m0{left.m0, right.m0},
-        m1{left.m1, right.m1}, m2{left.m2, right.m2}, ic1eq{left.ic1eq, right.ic1eq},
-        ic2eq{left.ic2eq, right.ic2eq}
+  // The sections in lane order.
+  template <class... Sections>
+  TOVREL_SIMD_INLINE explicit HighPassLanes(const Sections&... s)
+      : a1{s.a1...}, a2{s.a2...}, a3{s.a3...}, m0{s.m0...}, m1{s.m1...}, m2{s.m2...},
+        ic1eq{s.ic1eq...}, ic2eq{s.ic2eq...}
   {
+    static_assert(sizeof...(Sections) == W, "one section per lane");
   }
 
-  // Both sections' step: x holds the left and the right input; returns both outputs.
-  simd::Double2 step(simd::Double2 x)
+  // Every section's step: lane k of x is section k's input; returns the outputs.
+  TOVREL_SIMD_INLINE V step(V x)
   {
-    const simd::Double2 t = x - ic2eq;
-    const simd::Double2 band = a1 * ic1eq + a2 * t;
-    const simd::Double2 low = a3 * t + (a2 * ic1eq + ic2eq);
+    const V t = x - ic2eq;
+    const V band = a1 * ic1eq + a2 * t;
+    const V low = a3 * t + (a2 * ic1eq + ic2eq);
     ic1eq = 2 * band - ic1eq;
     ic2eq = 2 * low - ic2eq;
     return (m0 * x + m1 * band) + m2 * low;
   }
 
-  // Puts the states back into the sections (the coefficients are theirs already).
-  void storeStates(svFilter& left, svFilter& right) const
+  // Puts the states back into the sections, given in lane order (the coefficients are theirs
+  // already).
+  template <class... Sections>
+  TOVREL_SIMD_INLINE void storeStates(Sections&... s) const
   {
-    left.ic1eq = ic1eq[0];
-    left.ic2eq = ic2eq[0];
-    right.ic1eq = ic1eq[1];
-    right.ic2eq = ic2eq[1];
+    static_assert(sizeof...(Sections) == W, "one section per lane");
+    int k = 0;
+    ((s.ic1eq = ic1eq[k], s.ic2eq = ic2eq[k], ++k), ...);
   }
 
 private:
-  simd::Double2 a1, a2, a3, m0, m1, m2;
-  simd::Double2 ic1eq, ic2eq;
+  V a1, a2, a3, m0, m1, m2;
+  V ic1eq, ic2eq;
 };
+
+// Two sections (the left and the right channel) in SSE2's register.
+using HighPassPair = HighPassLanes<simd::Double2, 2>;
+
+// Four sections in AVX's register: in functions with target("avx2") or wider.
+using HighPassQuad = HighPassLanes<simd::Double4, 4>;
+
+#pragma GCC diagnostic pop

@@ -10,8 +10,8 @@
 
 #include "DetectorBatch.h"
 #include "GainBatch.h"
-#include "HighPassPair.h"
 #include "VectorMath.h"
+#include "WetChain.h"
 #include "saturate.h"
 
 #include <algorithm>
@@ -272,31 +272,23 @@ bool Finite(const svFilter& f)
   return std::isfinite(f.ic1eq) && std::isfinite(f.ic2eq);
 }
 
-simd::Double2 LoadPair(const double* p)
+wetchain::Chunk WetInputs(TovrelWorkspace& w, double** inputs, double** outputs, int start)
 {
-  return simd::Sse2::load(p);
-}
-
-// Sample i's output step on its mix: the mix less the offset after its flip (-d, so that each
-// output carries +d; for a chunk that starts at d0, -d0 for even i and d0 for odd i), or, where
-// "Bypass" went to 0 on the main thread during the block, a copy of the input, read before its
-// output is written as the host may pass one buffer for both. Returns the meter's input: the
-// gain, or 0.0 for a copy.
-double OutputStep(const TovrelWorkspace& w, int i, simd::Double2 mixed, const double* inL,
-                  const double* inR, double* outL, double* outR)
-{
-  if (w.processOn[i] == 1)
-  {
-    const simd::Double2 out = mixed - (i % 2 == 0 ? -w.offset : w.offset);
-    outL[i] = out[0];
-    outR[i] = out[1];
-    return w.gain[i];
-  }
-  const double copyL = inL[i];
-  const double copyR = inR[i];
-  outL[i] = copyL;
-  outR[i] = copyR;
-  return 0.0;
+  return {w.xL,
+          w.xR,
+          w.dryL,
+          w.dryR,
+          w.outputGain,
+          w.mix,
+          w.gain,
+          w.processOn,
+          w.offset,
+          inputs[0] + start,
+          inputs[1] + start,
+          outputs[0] + start,
+          outputs[1] + start,
+          w.u,
+          w.tanU};
 }
 
 } // namespace
@@ -321,55 +313,9 @@ double Tovrel::WetChunk(double** inputs, double** outputs, int start, int n, dou
 
 double Tovrel::WetRun(double** inputs, double** outputs, int start, int n, double vuCoefficient)
 {
-  // The 5 Hz sections run a sub-chunk ahead of the rest of the chain, and the saturator's
-  // tangents of a sub-chunk are taken between: the two recursions (the 5 Hz and the 15 Hz steps
-  // with the meter) then run side by side in one loop instead of one after the other. The two
-  // channels of each section share a register; the meter runs in its own.
-  TovrelWorkspace& w = mWork;
-  HighPassPair highPass5(mHighPass5L, mHighPass5R);
-  HighPassPair highPass15(mHighPass15L, mHighPass15R);
-  VUClass vu = mVu;
-  const double* inL = inputs[0] + start;
-  const double* inR = inputs[1] + start;
-  double* outL = outputs[0] + start;
-  double* outR = outputs[1] + start;
-  double meter = 0.0;
-  auto ahead = [&](int i) {
-    simd::Sse2::store(w.u + 2 * i, highPass5.step(simd::Double2{w.xL[i], w.xR[i]}));
-  };
-  auto rest = [&](int i)
-  {
-    const simd::Double2 s = saturateWithTan(LoadPair(w.u + 2 * i), LoadPair(w.tanU + 2 * i));
-    const simd::Double2 wet = highPass15.step(s) * w.outputGain[i];
-    // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
-    const double m = w.mix[i];
-    const simd::Double2 mixed = m * wet + (1.001 - m) * simd::Double2{w.dryL[i], w.dryR[i]};
-    meter = vu.Step(OutputStep(w, i, mixed, inL, inR, outL, outR), vuCoefficient);
-  };
-
-  constexpr int kAhead = 16;
-  int next = std::min(kAhead, n);
-  for (int i = 0; i < next; ++i)
-    ahead(i);
-  vectormath::tan(w.u, w.tanU, 2 * next, mIsa);
-  for (int from = 0; from < n;)
-  {
-    const int to = next;
-    next = std::min(to + kAhead, n);
-    for (int k = 0; from + k < to; ++k)
-    {
-      if (to + k < next)
-        ahead(to + k);
-      rest(from + k);
-    }
-    if (next > to)
-      vectormath::tan(w.u + 2 * to, w.tanU + 2 * to, 2 * (next - to), mIsa);
-    from = to;
-  }
-  highPass5.storeStates(mHighPass5L, mHighPass5R);
-  highPass15.storeStates(mHighPass15L, mHighPass15R);
-  mVu = vu;
-  return meter;
+  return wetchain::run(WetInputs(mWork, inputs, outputs, start),
+                       {mHighPass5L, mHighPass5R, mHighPass15L, mHighPass15R}, mVu, vuCoefficient,
+                       n, mIsa);
 }
 
 double Tovrel::WetRunChecked(double** inputs, double** outputs, int start, int n,
@@ -383,10 +329,7 @@ double Tovrel::WetRunChecked(double** inputs, double** outputs, int start, int n
     w.u[2 * i + 1] = mHighPass5R.process(w.xR[i]);
   }
   vectormath::tan(w.u, w.tanU, 2 * n, mIsa);
-  const double* inL = inputs[0] + start;
-  const double* inR = inputs[1] + start;
-  double* outL = outputs[0] + start;
-  double* outR = outputs[1] + start;
+  const wetchain::Chunk chunk = WetInputs(w, inputs, outputs, start);
   double meter = 0.0;
   for (int i = 0; i < n; ++i)
   {
@@ -398,8 +341,7 @@ double Tovrel::WetRunChecked(double** inputs, double** outputs, int start, int n
     const double m = w.mix[i];
     const double mixedL = m * wetL + (1.001 - m) * w.dryL[i];
     const double mixedR = m * wetR + (1.001 - m) * w.dryR[i];
-    meter = mVu.Step(OutputStep(w, i, simd::Double2{mixedL, mixedR}, inL, inR, outL, outR),
-                     vuCoefficient);
+    meter = mVu.Step(wetchain::outputStep(chunk, i, simd::Double2{mixedL, mixedR}), vuCoefficient);
   }
   return meter;
 }

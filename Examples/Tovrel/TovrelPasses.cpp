@@ -288,7 +288,9 @@ wetchain::Chunk WetInputs(TovrelWorkspace& w, double** inputs, double** outputs,
           outputs[0] + start,
           outputs[1] + start,
           w.u,
-          w.tanU};
+          w.tanU,
+          w.wetL,
+          w.wetR};
 }
 
 } // namespace

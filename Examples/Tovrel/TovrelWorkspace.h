@@ -56,7 +56,10 @@ struct TovrelWorkspace
   double downSecond[kFrames];
   halfband::Scratch halfBand;
 
-  // The 5 Hz sections' outputs, left then right, and their tangents.
+  // The 5 Hz sections' outputs, left then right, and their tangents, then the saturator's
+  // outputs; the 15 Hz sections' outputs.
   double u[2 * kFrames];
   double tanU[2 * kFrames];
+  double wetL[kFrames];
+  double wetR[kFrames];
 };

@@ -26,21 +26,77 @@ TOVREL_SIMD_INLINE Double2 loadPair(const double* p)
   return simd::Sse2::load(p);
 }
 
-// Sample i's input to the 15 Hz sections: the saturator on the 5 Hz outputs.
-TOVREL_SIMD_INLINE Double2 saturated(const Chunk& c, int i)
+// The saturator on values u[j] with tangents t[j] for j < count, into t: a register at a time,
+// the last ones one by one.
+template <class L>
+TOVREL_SIMD_INLINE void saturateLanes(const double* u, double* t, int count)
 {
-  return saturateWithTan(loadPair(c.u + 2 * i), loadPair(c.tanU + 2 * i));
+  int j = 0;
+  for (; j + L::width <= count; j += L::width)
+    L::store(t + j, saturateWithTan(L::load(u + j), L::load(t + j)));
+  for (; j < count; ++j)
+    t[j] = saturateWithTan(u[j], t[j]);
 }
 
-// Sample i after its 15 Hz step y: output gain, mix, output step, meter; returns the meter.
-TOVREL_SIMD_INLINE double finish(const Chunk& c, int i, Double2 y, VUClass& vu,
-                                 double vuCoefficient)
+// Values u[2 from] to u[2 (from + count) - 1] (both channels of count samples) through the
+// saturator, into tanU: the 15 Hz sections' inputs.
+template <class L>
+TOVREL_SIMD_INLINE void saturated(const Chunk& c, int from, int count, Isa isa)
+{
+  vectormath::tan(c.u + 2 * from, c.tanU + 2 * from, 2 * count, isa);
+  saturateLanes<L>(c.u + 2 * from, c.tanU + 2 * from, 2 * count);
+}
+
+// The meter's input of sample i: its gain where the output step processes, 0.0 for a copy.
+TOVREL_SIMD_INLINE double meterInput(const Chunk& c, int i)
+{
+  return c.processOn[i] == 1 ? c.gain[i] : 0.0;
+}
+
+// Output gain, mix and output step of sample i on the 15 Hz outputs y.
+TOVREL_SIMD_INLINE void mixAndOutput(const Chunk& c, int i, Double2 y)
 {
   const Double2 wet = y * c.outputGain[i];
   // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
   const double m = c.mix[i];
   const Double2 mixed = m * wet + (1.001 - m) * Double2{c.dryL[i], c.dryR[i]};
-  return vu.Step(outputStep(c, i, mixed), vuCoefficient);
+  outputStep(c, i, mixed);
+}
+
+// The same for samples from to from + count - 1, a register of samples of one channel at a time
+// where every sample of the register processes, else one sample at a time: the offset alternates
+// within a register, whose first sample has from's parity.
+template <class L>
+TOVREL_SIMD_INLINE void mixAndOutputLanes(const Chunk& c, int from, int count)
+{
+  using V = typename L::V;
+  constexpr int W = L::width;
+  double pattern[W];
+  for (int k = 0; k < W; ++k)
+    pattern[k] = (from + k) % 2 == 0 ? -c.offset : c.offset;
+  const V d = L::load(pattern);
+  int i = from;
+  for (; i + W <= from + count; i += W)
+  {
+    const V outputGain = L::load(c.outputGain + i);
+    const V m = L::load(c.mix + i);
+    const V dryWeight = 1.001 - m;
+    const V outL = (m * (L::load(c.wetL + i) * outputGain) + dryWeight * L::load(c.dryL + i)) - d;
+    const V outR = (m * (L::load(c.wetR + i) * outputGain) + dryWeight * L::load(c.dryR + i)) - d;
+    bool processed = true;
+    for (int k = 0; k < W; ++k)
+      processed &= c.processOn[i + k] == 1;
+    if (processed) [[likely]]
+    {
+      L::store(c.outL + i, outL);
+      L::store(c.outR + i, outR);
+      continue;
+    }
+    for (int k = 0; k < W; ++k)
+      mixAndOutput(c, i + k, Double2{c.wetL[i + k], c.wetR[i + k]});
+  }
+  for (; i < from + count; ++i)
+    mixAndOutput(c, i, Double2{c.wetL[i], c.wetR[i]});
 }
 
 // A 5 Hz step of both channels beside a 15 Hz step of both: in two SSE2 registers,
@@ -87,12 +143,13 @@ struct OneQuad
   }
 };
 
-// The chunk with the 5 Hz steps kAhead samples ahead of the 15 Hz steps, each sub-chunk's
-// tangents taken once its 5 Hz steps are done: first the 5 Hz steps alone, then both side by
-// side (Both), then the 15 Hz steps alone. The sections are independent, so only each one's
-// own order matters, and it stays.
-template <class Both>
-TOVREL_SIMD_INLINE double runSteps(const Chunk& chunk, const Sections& s, VUClass& vu,
+// The chunk with the 5 Hz steps kAhead samples ahead of the 15 Hz steps: first the 5 Hz steps
+// alone, then both side by side (Both), then the 15 Hz steps alone. The sections and the meter
+// are independent recursions, so only each one's own order matters, and it stays. The stages
+// that recur on nothing run over whole sub-chunks in lanes of L: the saturator once a
+// sub-chunk's 5 Hz steps are done, the mix and the output step once its 15 Hz steps are.
+template <class L, class Both>
+TOVREL_SIMD_INLINE double runLanes(const Chunk& chunk, const Sections& s, VUClass& vu,
                                    double vuCoefficient, int n, Isa isa)
 {
   // A copy whose pointers no store can reach, so that they stay in registers: a store through
@@ -107,31 +164,41 @@ TOVREL_SIMD_INLINE double runSteps(const Chunk& chunk, const Sections& s, VUClas
       simd::Sse2::store(c.u + 2 * i, highPass5.step(Double2{c.xL[i], c.xR[i]}));
     highPass5.storeStates(s.highPass5L, s.highPass5R);
   }
-  vectormath::tan(c.u, c.tanU, 2 * first, isa);
+  saturated<L>(c, 0, first, isa);
   int i = 0; // the next 15 Hz step; the next 5 Hz step is i + kAhead
   {
     Both both(s);
     for (int ahead = first; ahead < n;)
     {
       const int count = std::min(kAhead, n - ahead);
-      for (int k = 0; k < count; ++k, ++i)
+      for (int k = 0; k < count; ++k)
       {
         Double2 y5;
-        const Double2 y15 =
-            both.step(Double2{c.xL[ahead + k], c.xR[ahead + k]}, saturated(c, i), y5);
+        const Double2 y15 = both.step(Double2{c.xL[ahead + k], c.xR[ahead + k]},
+                                      loadPair(c.tanU + 2 * (i + k)), y5);
         simd::Sse2::store(c.u + 2 * (ahead + k), y5);
-        meter = finish(c, i, y15, needle, vuCoefficient);
+        c.wetL[i + k] = y15[0];
+        c.wetR[i + k] = y15[1];
+        meter = needle.Step(meterInput(c, i + k), vuCoefficient);
       }
-      vectormath::tan(c.u + 2 * ahead, c.tanU + 2 * ahead, 2 * count, isa);
+      saturated<L>(c, ahead, count, isa);
+      mixAndOutputLanes<L>(c, i, count);
+      i += count;
       ahead += count;
     }
     both.storeStates(s);
   }
   {
     HighPassPair highPass15(s.highPass15L, s.highPass15R);
-    for (; i < n; ++i)
-      meter = finish(c, i, highPass15.step(saturated(c, i)), needle, vuCoefficient);
+    for (int k = i; k < n; ++k)
+    {
+      const Double2 y15 = highPass15.step(loadPair(c.tanU + 2 * k));
+      c.wetL[k] = y15[0];
+      c.wetR[k] = y15[1];
+      meter = needle.Step(meterInput(c, k), vuCoefficient);
+    }
     highPass15.storeStates(s.highPass15L, s.highPass15R);
+    mixAndOutputLanes<L>(c, i, n - i);
   }
   vu = needle;
   return meter;
@@ -139,20 +206,28 @@ TOVREL_SIMD_INLINE double runSteps(const Chunk& chunk, const Sections& s, VUClas
 
 double runSse2(const Chunk& c, const Sections& s, VUClass& vu, double vuCoefficient, int n, Isa isa)
 {
-  return runSteps<TwoPairs>(c, s, vu, vuCoefficient, n, isa);
+  return runLanes<simd::Sse2, TwoPairs>(c, s, vu, vuCoefficient, n, isa);
 }
 
 __attribute__((target("avx2"))) double runAvx2(const Chunk& c, const Sections& s, VUClass& vu,
                                                double vuCoefficient, int n, Isa isa)
 {
-  return runSteps<OneQuad>(c, s, vu, vuCoefficient, n, isa);
+  return runLanes<simd::Avx2, OneQuad>(c, s, vu, vuCoefficient, n, isa);
+}
+
+__attribute__((target("avx512f"))) double runAvx512(const Chunk& c, const Sections& s, VUClass& vu,
+                                                    double vuCoefficient, int n, Isa isa)
+{
+  return runLanes<simd::Avx512, OneQuad>(c, s, vu, vuCoefficient, n, isa);
 }
 
 } // namespace
 
 double run(const Chunk& c, const Sections& s, VUClass& vu, double vuCoefficient, int n, Isa isa)
 {
-  if (isa == Isa::Avx2 || isa == Isa::Avx512)
+  if (isa == Isa::Avx512)
+    return runAvx512(c, s, vu, vuCoefficient, n, isa);
+  if (isa == Isa::Avx2)
     return runAvx2(c, s, vu, vuCoefficient, n, isa);
   return runSse2(c, s, vu, vuCoefficient, n, isa);
 }

@@ -28,8 +28,12 @@ struct Chunk
   const double* inR;
   double* outL;
   double* outR;
-  double* u;    // working memory of 2 n values each: the 5 Hz outputs, left then right,
-  double* tanU; // and their tangents
+  // Working memory: of 2 n values, the 5 Hz outputs (left then right) and their tangents, which
+  // the saturator's outputs then replace; of n values each, the 15 Hz outputs.
+  double* u;
+  double* tanU;
+  double* wetL;
+  double* wetR;
 };
 
 // The four sections, in the order 5 Hz left, right, 15 Hz left, right.
@@ -46,7 +50,7 @@ struct Sections
 // "Bypass" went to 0 during the block, a copy of the input, read before its output is written as
 // the host may pass one buffer for both. Returns the meter's input: the gain, or 0.0 for a copy.
 // Audio thread.
-inline double outputStep(const Chunk& c, int i, simd::Double2 mixed)
+TOVREL_SIMD_INLINE double outputStep(const Chunk& c, int i, simd::Double2 mixed)
 {
   if (c.processOn[i] == 1)
   {
@@ -65,7 +69,8 @@ inline double outputStep(const Chunk& c, int i, simd::Double2 mixed)
 // Samples 0 to n - 1 (n at most the working memory's length); steps the sections and vu (with
 // the coefficient vuCoefficient) and returns the meter value after the last sample, 0.0 for
 // n = 0. The 5 Hz sections run a little ahead of the rest, their tangents taken between; where
-// isa has AVX2, a 5 Hz step and a 15 Hz step share one register. Audio thread.
+// isa has AVX2, a 5 Hz step and a 15 Hz step share one register; the saturator, the mix and the
+// output step run in registers of isa over many samples. Audio thread.
 double run(const Chunk& c, const Sections& s, VUClass& vu, double vuCoefficient, int n,
            simd::Isa isa);
 

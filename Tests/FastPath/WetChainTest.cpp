@@ -148,7 +148,7 @@ TEST(WetChain, EverySampleIsTheSingleStepsBitForBit)
       State got = start;
       std::vector<double> inL = v.inL, inR = v.inR;
       std::vector<double> separateL(size), separateR(size);
-      std::vector<double> u(2 * size), tanU(2 * size);
+      std::vector<double> u(2 * size), tanU(2 * size), wetL(size), wetR(size);
       double* outL = c.inPlace ? inL.data() : separateL.data();
       double* outR = c.inPlace ? inR.data() : separateR.data();
       const wetchain::Chunk chunk{v.xL.data(),
@@ -165,7 +165,9 @@ TEST(WetChain, EverySampleIsTheSingleStepsBitForBit)
                                   outL,
                                   outR,
                                   u.data(),
-                                  tanU.data()};
+                                  tanU.data(),
+                                  wetL.data(),
+                                  wetR.data()};
       const double meter =
           wetchain::run(chunk, {got.sections[0], got.sections[1], got.sections[2], got.sections[3]},
                         got.vu, vuCoefficient, c.n, isa);

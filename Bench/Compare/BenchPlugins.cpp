@@ -18,6 +18,7 @@ Material::Material()
   for (int c = 0; c < 3; ++c)
   {
     channel[c].resize(kFrames);
+    channel32[c].resize(kFrames);
     std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(c + 1) + 1u;
     for (int i = 0; i < kFrames; ++i)
     {
@@ -27,6 +28,7 @@ Material::Material()
       const double decay = std::exp(-static_cast<double>(i % 2400) / 400.0);
       const double tone = std::sin(0.02 * i + c) * 0.8 + 0.2 * noise;
       const double v = (0.9 * decay + 0.05) * tone;
+      channel32[c][static_cast<size_t>(i)] = static_cast<float>(v);
       channel[c][static_cast<size_t>(i)] = static_cast<double>(static_cast<float>(v));
     }
   }
@@ -110,22 +112,11 @@ void Instance::fill(int at, int n)
   {
     for (int32 c = 0; c < processor->channelCount(kInput, bus); ++c)
     {
-      const double* src = m.channel[bus == 0 ? (c < 2 ? c : 1) : 2].data();
-      const int first = std::min(n, Material::kFrames - at); // then wrap to the start
+      const int source = bus == 0 ? (c < 2 ? c : 1) : 2;
       if (sampleSize == kSample64)
-      {
-        double* dst = processor->channel64(kInput, bus, c);
-        std::copy(src + at, src + at + first, dst);
-        std::copy(src, src + (n - first), dst + first);
-      }
+        m.copy(source, at, n, processor->channel64(kInput, bus, c));
       else
-      {
-        float* dst = processor->channel32(kInput, bus, c);
-        for (int i = 0; i < first; ++i)
-          dst[i] = static_cast<float>(src[at + i]);
-        for (int i = first; i < n; ++i)
-          dst[i] = static_cast<float>(src[i - first]);
-      }
+        m.copy(source, at, n, processor->channel32(kInput, bus, c));
     }
   }
 }

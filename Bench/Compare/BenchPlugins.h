@@ -9,6 +9,7 @@
 #include "Harness/Plugin.h"
 #include "Harness/Processor.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,34 @@ namespace bench
 constexpr double kRate = 48000.0;
 
 // Float-exact drum-like material, peaks near full scale, for main left, right and sidechain.
+// The same values as floats too, so that a 32-bit host's refill is a copy, as a host's is, and
+// the timed loops measure the plug-ins rather than conversions of our own.
 struct Material
 {
   static constexpr int kFrames = 1 << 16;
   std::vector<double> channel[3];
+  std::vector<float> channel32[3];
   Material();
+
+  // Main thread: n frames of channel c from frame at on, wrapping to the start, into to.
+  template <class Sample>
+  void copy(int c, int at, int n, Sample* to) const
+  {
+    const Sample* from = source<Sample>(c);
+    const int first = std::min(n, kFrames - at);
+    std::copy(from + at, from + at + first, to);
+    std::copy(from, from + (n - first), to + first);
+  }
+
+private:
+  template <class Sample>
+  const Sample* source(int c) const
+  {
+    if constexpr (sizeof(Sample) == sizeof(float))
+      return channel32[c].data();
+    else
+      return channel[c].data();
+  }
 };
 
 const Material& TheMaterial();

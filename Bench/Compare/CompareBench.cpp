@@ -121,14 +121,8 @@ void BM_Reference(benchmark::State& state)
   int at = 0;
   auto fill = [&]
   {
-    for (int i = 0; i < block; ++i)
-    {
-      const size_t k = static_cast<size_t>((at + i) % bench::Material::kFrames);
-      in[0][static_cast<size_t>(i)] = m.channel[0][k];
-      in[1][static_cast<size_t>(i)] = m.channel[1][k];
-      in[2][static_cast<size_t>(i)] = m.channel[2][k];
-      in[3][static_cast<size_t>(i)] = m.channel[2][k];
-    }
+    for (int c = 0; c < 4; ++c)
+      m.copy(c < 3 ? c : 2, at, block, in[static_cast<size_t>(c)].data());
   };
   for (auto _ : state)
   {

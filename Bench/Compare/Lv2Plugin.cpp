@@ -105,9 +105,7 @@ void Lv2Plugin::fill(int at, int n)
 {
   const Material& m = TheMaterial();
   for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < n; ++i)
-      in[c][static_cast<size_t>(i)] =
-          static_cast<float>(m.channel[c][static_cast<size_t>((at + i) % Material::kFrames)]);
+    m.copy(c, at, n, in[c].data());
 }
 
 void Lv2Plugin::process(int n)

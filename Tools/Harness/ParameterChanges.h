@@ -12,7 +12,7 @@
 namespace harness
 {
 
-class ParamValueQueue : public HostOwned<Steinberg::Vst::IParamValueQueue>
+class ParamValueQueue final : public HostOwned<Steinberg::Vst::IParamValueQueue>
 {
 public:
   explicit ParamValueQueue(Steinberg::int32 maxPoints);

@@ -335,15 +335,9 @@ double Tovrel::WetRunChecked(double** inputs, double** outputs, int start, int n
   double meter = 0.0;
   for (int i = 0; i < n; ++i)
   {
-    const double outputGain = w.outputGain[i];
-    const double wetL =
-        mHighPass15L.process(saturateWithTan(w.u[2 * i], w.tanU[2 * i])) * outputGain;
-    const double wetR =
-        mHighPass15R.process(saturateWithTan(w.u[2 * i + 1], w.tanU[2 * i + 1])) * outputGain;
-    const double m = w.mix[i];
-    const double mixedL = m * wetL + (1.001 - m) * w.dryL[i];
-    const double mixedR = m * wetR + (1.001 - m) * w.dryR[i];
-    meter = mVu.Step(wetchain::outputStep(chunk, i, simd::Double2{mixedL, mixedR}), vuCoefficient);
+    const simd::Double2 y{mHighPass15L.process(saturateWithTan(w.u[2 * i], w.tanU[2 * i])),
+                          mHighPass15R.process(saturateWithTan(w.u[2 * i + 1], w.tanU[2 * i + 1]))};
+    meter = mVu.Step(wetchain::mixAndOutput(chunk, i, y), vuCoefficient);
   }
   return meter;
 }

@@ -53,16 +53,6 @@ TOVREL_SIMD_INLINE double meterInput(const Chunk& c, int i)
   return c.processOn[i] == 1 ? c.gain[i] : 0.0;
 }
 
-// Output gain, mix and output step of sample i on the 15 Hz outputs y.
-TOVREL_SIMD_INLINE void mixAndOutput(const Chunk& c, int i, Double2 y)
-{
-  const Double2 wet = y * c.outputGain[i];
-  // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
-  const double m = c.mix[i];
-  const Double2 mixed = m * wet + (1.001 - m) * Double2{c.dryL[i], c.dryR[i]};
-  outputStep(c, i, mixed);
-}
-
 // The same for samples from to from + count - 1, a register of samples of one channel at a time
 // where every sample of the register processes, else one sample at a time: the offset alternates
 // within a register, whose first sample has from's parity.

@@ -66,6 +66,17 @@ TOVREL_SIMD_INLINE double outputStep(const Chunk& c, int i, simd::Double2 mixed)
   return 0.0;
 }
 
+// Output gain, mix and output step of sample i on the 15 Hz outputs y (left, right); returns the
+// meter's input as outputStep does. Audio thread.
+TOVREL_SIMD_INLINE double mixAndOutput(const Chunk& c, int i, simd::Double2 y)
+{
+  const simd::Double2 wet = y * c.outputGain[i];
+  // The dry weight is 1.001 - m: a thousandth of the dry signal stays at full mix.
+  const double m = c.mix[i];
+  const simd::Double2 mixed = m * wet + (1.001 - m) * simd::Double2{c.dryL[i], c.dryR[i]};
+  return outputStep(c, i, mixed);
+}
+
 // Samples 0 to n - 1 (n at most the working memory's length); steps the sections and vu (with
 // the coefficient vuCoefficient) and returns the meter value after the last sample, 0.0 for
 // n = 0. The 5 Hz sections run a little ahead of the rest, their tangents taken between; where
